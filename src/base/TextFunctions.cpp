@@ -1,0 +1,141 @@
+#include "base/TextFunctions.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+namespace velk::base {
+
+namespace {
+
+// The characters a number run is made of (see the number extraction in TextFunctions.h).
+constexpr const char* NumberCharacters = "0123456789.-e";
+constexpr const char* WhiteSpace = " \t\n\v\f\r";
+
+std::string::size_type FindDelimiter(const std::string& text, const std::string& delimiter) {
+    // An empty delimiter would match at 0 and make extraction loops stand still.
+    return delimiter.empty() ? std::string::npos : text.find(delimiter);
+}
+
+// Start and end of the first white-space-separated word; an empty range at the end when none.
+std::pair<std::size_t, std::size_t> FirstWordOf(const std::string& text) {
+    const auto start = text.find_first_not_of(WhiteSpace);
+    if (start == std::string::npos) {
+        return {text.size(), text.size()};
+    }
+    return {start, std::min(text.find_first_of(WhiteSpace, start), text.size())};
+}
+
+std::string NumberRunOf(const std::string& text) {
+    const auto start = text.find_first_of(NumberCharacters);
+    if (start == std::string::npos) {
+        return {};
+    }
+    const auto end = text.find_first_not_of(NumberCharacters, start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+} // namespace
+
+bool GetDelimited(const std::string& text, std::string& before, std::string& after,
+                  char delimiter) {
+    return GetDelimited(text, before, after, std::string(1, delimiter));
+}
+
+bool GetDelimited(const std::string& text, std::string& before, std::string& after,
+                  const std::string& delimiter) {
+    if (text.empty()) {
+        before.clear();
+        after.clear();
+        return false;
+    }
+    const auto at = FindDelimiter(text, delimiter);
+    if (at == std::string::npos) {
+        before = text;
+        after.clear();
+        return true;
+    }
+    // Copy before assigning: text may be the same object as before or after.
+    std::string head = text.substr(0, at);
+    after = text.substr(at + delimiter.size());
+    before = std::move(head);
+    return true;
+}
+
+std::string ExtractDelimited(std::string& text, char delimiter) {
+    return ExtractDelimited(text, std::string(1, delimiter), false);
+}
+
+std::string ExtractDelimited(std::string& text, const std::string& delimiter) {
+    return ExtractDelimited(text, delimiter, false);
+}
+
+std::string ExtractDelimited(std::string& text, const std::string& delimiter, bool keepDelimiter) {
+    const auto at = FindDelimiter(text, delimiter);
+    if (at == std::string::npos) {
+        std::string whole = std::move(text);
+        text.clear();
+        return whole;
+    }
+    std::string head = text.substr(0, at);
+    text.erase(0, keepDelimiter ? at : at + delimiter.size());
+    return head;
+}
+
+std::string NextName(const std::string& text) {
+    const auto [start, end] = FirstWordOf(text);
+    return text.substr(start, end - start);
+}
+
+std::string ExtractNextName(std::string& text) {
+    const auto [start, end] = FirstWordOf(text);
+    std::string name = text.substr(start, end - start);
+    const auto rest = text.find_first_not_of(WhiteSpace, end);
+    text.erase(0, rest == std::string::npos ? text.size() : rest);
+    return name;
+}
+
+int NextInt(const std::string& text) {
+    const std::string run = NumberRunOf(text);
+    const long value = std::strtol(run.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
+}
+
+float NextFloat(const std::string& text) {
+    const std::string run = NumberRunOf(text);
+    const double value = std::strtod(run.c_str(), nullptr);
+    // Beyond the float range the conversion would be undefined; give the infinity strtof gives.
+    constexpr double largest = std::numeric_limits<float>::max();
+    if (value > largest || value < -largest) {
+        return value > 0 ? std::numeric_limits<float>::infinity()
+                         : -std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(value);
+}
+
+bool NextBool(const std::string& text) {
+    if (text.find("true") != std::string::npos) {
+        return true;
+    }
+    if (text.find("false") != std::string::npos) {
+        return false;
+    }
+    return NextInt(text) != 0;
+}
+
+std::string stringof(int value) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%d", value);
+    return buffer;
+}
+
+std::string stringof(float value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
+    return buffer;
+}
+
+} // namespace velk::base

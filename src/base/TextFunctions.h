@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+// Text splitting and number extraction for the reflection layer, which passes every property
+// value and every published signature around as text.
+namespace velk::base {
+
+// Splits text at the first delimiter. Empty text gives two empty parts and false; text without
+// the delimiter gives before = text, after = "" and true; otherwise before is the text up to the
+// first delimiter, after the rest behind it, and the result is true. An empty delimiter string
+// never matches.
+bool GetDelimited(const std::string& text, std::string& before, std::string& after, char delimiter);
+bool GetDelimited(const std::string& text, std::string& before, std::string& after,
+                  const std::string& delimiter);
+
+// Returns the part of text before the first delimiter and leaves text holding the part after it;
+// text becomes empty when there is no delimiter. An empty delimiter string never matches.
+std::string ExtractDelimited(std::string& text, char delimiter);
+std::string ExtractDelimited(std::string& text, const std::string& delimiter);
+
+// As above, but with keepDelimiter the delimiter stays at the front of text, for parsers that
+// must see which delimiter ended a part. The returned part never includes the delimiter.
+std::string ExtractDelimited(std::string& text, const std::string& delimiter, bool keepDelimiter);
+
+// The first white-space-separated word of text ("" when there is none).
+std::string NextName(const std::string& text);
+
+// Returns the first word and removes it from text together with the white space around it.
+std::string ExtractNextName(std::string& text);
+
+// Number extraction: skip to the first digit, '.', '-' or 'e', take the longest run of those
+// characters and convert it (strtol base 10, strtod). No run, or a run that does not convert,
+// gives 0. Integers outside the int range saturate, as with a 32-bit long.
+int NextInt(const std::string& text);
+float NextFloat(const std::string& text);
+
+// True when text contains "true", else false when it contains "false", else NextInt(text) != 0.
+bool NextBool(const std::string& text);
+
+// Values as the reflection layer writes them: "%d" and "%g".
+std::string stringof(int value);
+std::string stringof(float value);
+
+} // namespace velk::base

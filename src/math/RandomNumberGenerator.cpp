@@ -1,0 +1,60 @@
+#include "math/RandomNumberGenerator.h"
+
+#include "math/ScalarFunctions.h"
+
+#include <numbers>
+
+namespace velk::math {
+
+std::int32_t RandomNumberGenerator::Engine::Next() {
+    // Schrage: with m = a·q + r and r < q, a·v ≡ a·(v mod q) − r·(v div q) (mod m), and
+    // both products stay below 2³¹. The identity holds for truncating division, so a
+    // negative value (from a negative seed) steps exactly like its positive residue.
+    constexpr std::int32_t kMultiplier = 48271;
+    const std::int32_t quotient = modulus / kMultiplier;   // 44488
+    const std::int32_t remainder = modulus % kMultiplier;  // 3399
+    value = kMultiplier * (value % quotient) - remainder * (value / quotient);
+    // Bring the result into 1 … m − 1. The residue 0 cannot be brought there: it lands
+    // on m itself, and m (≡ 0) steps to m again for ever.
+    if (value <= 0) value += modulus;
+    return value;
+}
+
+RandomNumberGenerator::RandomNumberGenerator() : engine_(std::make_unique<Engine>()) {}
+
+RandomNumberGenerator::RandomNumberGenerator(const RandomNumberGenerator& other)
+    : engine_(std::make_unique<Engine>(*other.engine_)) {}
+
+RandomNumberGenerator& RandomNumberGenerator::operator=(const RandomNumberGenerator& other) {
+    *engine_ = *other.engine_;
+    return *this;
+}
+
+RandomNumberGenerator::~RandomNumberGenerator() = default;
+
+void RandomNumberGenerator::Seed(int s) { engine_->value = s % engine_->modulus; }
+
+float RandomNumberGenerator::NextUnit() {
+    // value − 1 < 2³¹ converts to float with one rounding; the power-of-two scale is exact.
+    return static_cast<float>(engine_->Next() - 1) * 0x1p-31f;
+}
+
+float RandomNumberGenerator::FRand(float a, float b) { return a + (b - a) * NextUnit(); }
+
+void RandomNumberGenerator::RandomAngle(float& azimuth, float& elevation) {
+    // Uniform on the sphere: uniform azimuth, and the sine of the elevation (the z of
+    // the point) uniform in [−1, 1].
+    azimuth = 2.0f * std::numbers::pi_v<float> * NextUnit();
+    elevation = std::asin(2.0f * NextUnit() - 1.0f);
+}
+
+void RandomNumberGenerator::RandomDirection(float& x, float& y, float& z) {
+    float azimuth, elevation;
+    RandomAngle(azimuth, elevation);
+    const float horizontal = Cosine(elevation);
+    x = Sine(azimuth) * horizontal;
+    y = Cosine(azimuth) * horizontal;
+    z = Sine(elevation);
+}
+
+}  // namespace velk::math

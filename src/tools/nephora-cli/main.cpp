@@ -1,0 +1,33 @@
+// nephora-cli: headless batch use and inspection of Nephora's model.
+
+#include "Commands.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    CLI::App app("nephora-cli: headless batch use and inspection of Nephora clouds and skies", "nephora-cli");
+    app.set_version_flag("--version", std::string("nephora-cli ") + NEPHORA_VERSION);
+    app.require_subcommand(1);
+    nephora::cli::AddReflectCommand(app);
+    nephora::cli::AddDemoCommand(app);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "nephora-cli: " << e.what() << '\n';
+        return 2;
+    } catch (const nephora::cli::UsageError& e) {
+        std::cerr << "nephora-cli: " << e.what() << '\n';
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "nephora-cli: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
