@@ -11,10 +11,10 @@
 // A class lists its properties once, as a table macro, and VELK_DECLARE_PROPERTIES turns the
 // table into members. The table takes three callbacks:
 //
-//   #define MYCLASS_PROPERTIES(CATEGORY, RANGED, PLAIN)                                          \
-//       CATEGORY(Detail, 296, 316)                                                            \
-//       RANGED(unsigned int, GridLength, 301, Definition, 0, 8, 512, ChangedGrid, virtual,      \
-//              "Y (North-South) axis grid size of volumetric texture")                        \
+//   #define MYCLASS_PROPERTIES(CATEGORY, RANGED, PLAIN) (one entry per line, lines joined by
+//       CATEGORY(Detail, 296, 316)                        backslashes)
+//       RANGED(unsigned int, GridLength, 301, Definition, 0, 8, 512, ChangedGrid, virtual,
+//              "Y (North-South) axis grid size of volumetric texture")
 //       PLAIN(bool, Wrap, 351, Definition, true, NeedRecalculate, , "Wrap the cloud data")
 //
 //   RANGED(Type, Name, Ordinal, Kind, Default, Minimum, Maximum, Hook, Virtual, Help)
