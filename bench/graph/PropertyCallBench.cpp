@@ -6,6 +6,8 @@
 #include "graph/meta/Node.h"
 #include "graph/meta/PropertyDeclaration.h"
 
+#include "Ratios.h"
+
 #include <benchmark/benchmark.h>
 
 namespace velk::bench {
@@ -53,3 +55,4 @@ void ReflectedSetGet(benchmark::State& state) {
 BENCHMARK(ReflectedSetGet)->Name("reflected_set_get");
 
 } // namespace
+NEPHORA_RATIO("reflected_vs_direct", "reflected_set_get", "baseline/direct_set_get", "<=", 100.0);
