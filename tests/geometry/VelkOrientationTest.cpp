@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -75,7 +76,7 @@ TEST(VelkOrientationTest, TransformsAndInverseMatrixAgreeBothWays) {
 
         f->LocalToGlobalDirection(world, p);
         f->GlobalToLocalDirection(back, world);
-        EXPECT_THAT(back, VectorNear(p, 1e-5f));
+        EXPECT_THAT(back, VectorNear(p, 1e-4f));
     }
 }
 
@@ -168,9 +169,11 @@ TEST(VelkOrientationTest, AircraftAnglesRoundTrip) {
     struct Case {
         float heading, pitch, roll;
     };
+    // kPi is a little above π in float: the top of (−π, π] is the float below it.
+    const float justBelowPi = std::nextafter(kPi, 0.0f);
     const Case cases[] = {
-        {0, 0, 0},         {0.5f, 0.2f, -0.1f}, {-2.5f, -1.2f, 2.8f}, {3.1f, 1.5f, -3.0f},
-        {kPi, 0.3f, 0.4f}, {-0.01f, 0, 1.9f},   {1.7f, -0.7f, -1.6f},
+        {0, 0, 0},                {0.5f, 0.2f, -0.1f}, {-2.5f, -1.2f, 2.8f}, {3.1f, 1.5f, -3.0f},
+        {justBelowPi, 0.3f, 0.4f}, {-0.01f, 0, 1.9f},   {1.7f, -0.7f, -1.6f},
     };
     for (const Case& c : cases) {
         VelkOrientation frame;

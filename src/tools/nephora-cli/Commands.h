@@ -16,5 +16,7 @@ struct UsageError : std::runtime_error {
 
 void AddReflectCommand(CLI::App& app);
 void AddDemoCommand(CLI::App& app);
+void AddCloudCommand(CLI::App& app);
+void AddSkyCommand(CLI::App& app);
 
 } // namespace nephora::cli

@@ -10,6 +10,8 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     nephora::cli::AddReflectCommand(app);
     nephora::cli::AddDemoCommand(app);
+    nephora::cli::AddCloudCommand(app);
+    nephora::cli::AddSkyCommand(app);
 
     try {
         app.parse(argc, argv);
