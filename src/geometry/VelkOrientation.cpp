@@ -1,7 +1,5 @@
 #include "geometry/VelkOrientation.h"
 
-#include "math/ScalarFunctions.h"
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -10,6 +8,8 @@
 #include <iostream>
 #include <numbers>
 #include <source_location>
+
+#include "math/ScalarFunctions.h"
 
 namespace velk::geometry {
 
@@ -42,7 +42,9 @@ Matrix4x4 IdentityMatrix() {
     return m;
 }
 
-float RowLength(const Matrix4x4& m, int row) { return math::Sqrt(m(row, 0) * m(row, 0) + m(row, 1) * m(row, 1) + m(row, 2) * m(row, 2)); }
+float RowLength(const Matrix4x4& m, int row) {
+    return math::Sqrt(m(row, 0) * m(row, 0) + m(row, 1) * m(row, 1) + m(row, 2) * m(row, 2));
+}
 
 float LargestRowLength(const Matrix4x4& m) { return std::max({RowLength(m, 0), RowLength(m, 1), RowLength(m, 2)}); }
 

@@ -14,11 +14,11 @@
 //
 // World axes: x east, y north, z up. Angles in radians.
 
+#include <iosfwd>
+
 #include "math/Matrix4x4.h"
 #include "math/Quaternion.h"
 #include "math/Vector3.h"
-
-#include <iosfwd>
 
 namespace velk::geometry {
 
@@ -32,8 +32,7 @@ public:
     // Axes in world coordinates; they must be unit length and perpendicular (checked).
     // The origin becomes (0, 0, 0).
     void Define(const math::Vector3& x, const math::Vector3& y, const math::Vector3& z);
-    void Define(const math::Vector3& x, const math::Vector3& y, const math::Vector3& z,
-                const math::Vector3& origin);
+    void Define(const math::Vector3& x, const math::Vector3& y, const math::Vector3& z, const math::Vector3& origin);
     // Takes the quaternion normalised; the matrix is stale until refreshed.
     void Define(const math::Quaternion& q);
     // Takes a transform matrix as it is and derives the quaternion from it. The inverse

@@ -1,11 +1,11 @@
 #include "math/Noise2D.h"
 
-#include "math/LatticeCoordinate.h"
-#include "math/RandomNumberGenerator.h"
-
 #include <bit>
 #include <cmath>
 #include <cstddef>
+
+#include "math/LatticeCoordinate.h"
+#include "math/RandomNumberGenerator.h"
 
 namespace velk::clouds {
 
@@ -27,12 +27,13 @@ void Noise2D::SetNoiseFrequency(unsigned frequency, int seed, int octaves) {
 
 float Noise2D::Lattice(float px, float py) const {
     const LatticeCoordinate cx(px), cy(py);
-    const std::uint32_t x0 = cx.index, y0 = cy.index;
-    const std::uint32_t x1 = x0 + 1, y1 = y0 + 1;
+    // Wrap each of the four indices once, not once per corner.
+    const std::uint32_t x0 = Wrap(cx.index), x1 = Wrap(cx.index + 1);
+    const float* row0 = table_.data() + Offset(0, Wrap(cy.index));
+    const float* row1 = table_.data() + Offset(0, Wrap(cy.index + 1));
     // Plain linear interpolation in each axis, x first (no fade curve).
     const auto lerp = [](float a, float b, float t) { return a + t * (b - a); };
-    return lerp(lerp(Value(x0, y0), Value(x1, y0), cx.fraction), lerp(Value(x0, y1), Value(x1, y1), cx.fraction),
-                cy.fraction);
+    return lerp(lerp(row0[x0], row0[x1], cx.fraction), lerp(row1[x0], row1[x1], cx.fraction), cy.fraction);
 }
 
 float Noise2D::PerlinNoise2D(float x, float y) const {

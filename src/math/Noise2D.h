@@ -5,11 +5,11 @@
 // frequency and halve the amplitude. Reproducible: the same frequency and seed give the
 // same table, whatever other noise was built in between.
 
-#include "math/NoiseInterface.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "math/NoiseInterface.h"
 
 namespace velk::math {
 class RandomNumberGenerator;
@@ -47,9 +47,9 @@ private:
     std::uint32_t Wrap(std::uint32_t index) const {
         return powerOfTwo_ ? (index & (frequency_ - 1)) : (index % frequency_);
     }
-    float Value(std::uint32_t x, std::uint32_t y) const {
-        return table_[Wrap(x) + std::size_t{frequency_} * Wrap(y)];
-    }
+    float Value(std::uint32_t x, std::uint32_t y) const { return table_[Offset(Wrap(x), Wrap(y))]; }
+    // Table position of wrapped indices.
+    std::size_t Offset(std::uint32_t x, std::uint32_t y) const { return x + std::size_t{frequency_} * y; }
     // Bilinear interpolation of the table at lattice coordinates p.
     float Lattice(float px, float py) const;
 

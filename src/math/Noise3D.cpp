@@ -1,11 +1,11 @@
 #include "math/Noise3D.h"
 
-#include "math/LatticeCoordinate.h"
-#include "math/RandomNumberGenerator.h"
-
 #include <bit>
 #include <cmath>
 #include <cstddef>
+
+#include "math/LatticeCoordinate.h"
+#include "math/RandomNumberGenerator.h"
 
 namespace velk::clouds {
 
@@ -27,15 +27,21 @@ void Noise3D::SetNoiseFrequency(unsigned frequency, int seed, int octaves) {
 
 float Noise3D::Lattice(float px, float py, float pz) const {
     const LatticeCoordinate cx(px), cy(py), cz(pz);
-    const std::uint32_t x0 = cx.index, y0 = cy.index, z0 = cz.index;
-    const std::uint32_t x1 = x0 + 1, y1 = y0 + 1, z1 = z0 + 1;
+    // Wrap each of the six indices once, not once per corner.
+    const std::uint32_t x0 = Wrap(cx.index), x1 = Wrap(cx.index + 1);
+    const std::uint32_t y0 = Wrap(cy.index), y1 = Wrap(cy.index + 1);
+    const std::uint32_t z0 = Wrap(cz.index), z1 = Wrap(cz.index + 1);
+    const float* row00 = table_.data() + Offset(0, y0, z0);
+    const float* row10 = table_.data() + Offset(0, y1, z0);
+    const float* row01 = table_.data() + Offset(0, y0, z1);
+    const float* row11 = table_.data() + Offset(0, y1, z1);
     // Plain linear interpolation in each axis, x first: value noise without a fade
     // curve, so the field is continuous but creased along lattice planes.
     const auto lerp = [](float a, float b, float t) { return a + t * (b - a); };
-    const float y0z0 = lerp(Value(x0, y0, z0), Value(x1, y0, z0), cx.fraction);
-    const float y1z0 = lerp(Value(x0, y1, z0), Value(x1, y1, z0), cx.fraction);
-    const float y0z1 = lerp(Value(x0, y0, z1), Value(x1, y0, z1), cx.fraction);
-    const float y1z1 = lerp(Value(x0, y1, z1), Value(x1, y1, z1), cx.fraction);
+    const float y0z0 = lerp(row00[x0], row00[x1], cx.fraction);
+    const float y1z0 = lerp(row10[x0], row10[x1], cx.fraction);
+    const float y0z1 = lerp(row01[x0], row01[x1], cx.fraction);
+    const float y1z1 = lerp(row11[x0], row11[x1], cx.fraction);
     return lerp(lerp(y0z0, y1z0, cy.fraction), lerp(y0z1, y1z1, cy.fraction), cz.fraction);
 }
 
@@ -62,8 +68,8 @@ float Noise3D::PerlinNoise3D(int x, int y, int z) const {
     float weight = std::ldexp(1.0f, -octaves_);
     float sum = 0.0f, total = 0.0f;
     for (int octave = 0; octave < octaves_; ++octave) {
-        sum += weight * Value(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
-                              static_cast<std::uint32_t>(z));
+        sum +=
+            weight * Value(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(z));
         total += weight;
         x /= 2;
         y /= 2;

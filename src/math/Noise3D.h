@@ -5,11 +5,11 @@
 // double the frequency and halve the amplitude. Reproducible: the same frequency and
 // seed give the same table, whatever other noise was built in between.
 
-#include "math/NoiseInterface.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "math/NoiseInterface.h"
 
 namespace velk::math {
 class RandomNumberGenerator;
@@ -49,8 +49,12 @@ private:
         return powerOfTwo_ ? (index & (frequency_ - 1)) : (index % frequency_);
     }
     float Value(std::uint32_t x, std::uint32_t y, std::uint32_t z) const {
+        return table_[Offset(Wrap(x), Wrap(y), Wrap(z))];
+    }
+    // Table position of wrapped indices.
+    std::size_t Offset(std::uint32_t x, std::uint32_t y, std::uint32_t z) const {
         const std::size_t n = frequency_;
-        return table_[Wrap(x) + n * (Wrap(y) + n * Wrap(z))];
+        return x + n * (y + n * z);
     }
     // Trilinear interpolation of the table at lattice coordinates p.
     float Lattice(float px, float py, float pz) const;

@@ -1,8 +1,8 @@
 #include "math/RandomNumberGenerator.h"
 
-#include "math/ScalarFunctions.h"
-
 #include <numbers>
+
+#include "math/ScalarFunctions.h"
 
 namespace velk::math {
 
@@ -11,12 +11,12 @@ std::int32_t RandomNumberGenerator::Engine::Next() {
     // both products stay below 2³¹. The identity holds for truncating division, so a
     // negative value (from a negative seed) steps exactly like its positive residue.
     constexpr std::int32_t kMultiplier = 48271;
-    const std::int32_t quotient = modulus / kMultiplier;   // 44488
-    const std::int32_t remainder = modulus % kMultiplier;  // 3399
-    value = kMultiplier * (value % quotient) - remainder * (value / quotient);
+    constexpr std::int32_t kQuotient = kModulus / kMultiplier;   // 44488
+    constexpr std::int32_t kRemainder = kModulus % kMultiplier;  // 3399
+    value = kMultiplier * (value % kQuotient) - kRemainder * (value / kQuotient);
     // Bring the result into 1 … m − 1. The residue 0 cannot be brought there: it lands
     // on m itself, and m (≡ 0) steps to m again for ever.
-    if (value <= 0) value += modulus;
+    if (value <= 0) value += kModulus;
     return value;
 }
 
@@ -32,7 +32,7 @@ RandomNumberGenerator& RandomNumberGenerator::operator=(const RandomNumberGenera
 
 RandomNumberGenerator::~RandomNumberGenerator() = default;
 
-void RandomNumberGenerator::Seed(int s) { engine_->value = s % engine_->modulus; }
+void RandomNumberGenerator::Seed(int s) { engine_->value = s % Engine::kModulus; }
 
 float RandomNumberGenerator::NextUnit() {
     // value − 1 < 2³¹ converts to float with one rounding; the power-of-two scale is exact.

@@ -6,9 +6,9 @@
 //
 // The engine is the Park–Miller "minimal standard" generator with multiplier 48271:
 //   value ← 48271·value mod (2³¹ − 1)
-// computed with Schrage's method so that no product leaves 32-bit range. The sequence
-// of a seed is part of the saved-document contract (a cloud file stores only the seed),
-// so the engine must never change.
+// computed with Schrage's method so that no product leaves 32-bit range. Documents
+// store seeds, not the values drawn from them, so the sequence of a seed must never
+// change.
 
 #include <cstdint>
 #include <memory>
@@ -30,8 +30,8 @@ public:
     void Seed(int s);
 
     // Advance the engine and return a + (b − a)·u with u = (value − 1)·2⁻³¹ rounded to
-    // float: [a, b) in exact arithmetic; the rounding to float can give b itself
-    // (u rounds to 1 for the topmost 64 values of about 2³¹).
+    // float: [a, b) in exact arithmetic, but the rounding to float can give b itself
+    // (u rounds to 1 for the top 62 of the 2³¹ − 2 engine values).
     float FRand(float a, float b);
 
     // A direction uniform on the sphere as two angles in radians: azimuth in [0, 2π)
@@ -43,8 +43,10 @@ public:
     void RandomDirection(float& x, float& y, float& z);
 
 private:
+    // Kept apart from the object so that a generator is one pointer wherever it is
+    // embedded; a copy gets its own.
     struct Engine {
-        std::int32_t modulus = 2147483647;
+        static constexpr std::int32_t kModulus = 2147483647;  // 2³¹ − 1, a prime
         std::int32_t value = 1;
         // One step of the engine; returns the new value.
         std::int32_t Next();

@@ -11,8 +11,7 @@ void Intercept(Vector3& out, const Vector3& p, const Vector3& n, const Vector3& 
     out.Define(l0.x + t * d.x, l0.y + t * d.y, l0.z + t * d.z);
 }
 
-void ClosestApproach(float& t1, float& t2, const Vector3& p1, const Vector3& d1, const Vector3& p2,
-                     const Vector3& d2) {
+void ClosestApproach(float& t1, float& t2, const Vector3& p1, const Vector3& d1, const Vector3& p2, const Vector3& d2) {
     // Setting both derivatives of |p1 + t1·d1 − p2 − t2·d2|² to zero gives a 2×2 system
     // whose determinant is (d1·d1)(d2·d2) − (d1·d2)².
     const float a = d1 * d1;

@@ -16,10 +16,10 @@
 // debugger: the default constructor and the results of unary minus and of the
 // cross product carry 1e15 there, the component constructors carry 0.
 
-#include "math/ScalarFunctions.h"
-
 #include <cstddef>
 #include <type_traits>
+
+#include "math/ScalarFunctions.h"
 
 namespace velk::math {
 
@@ -145,9 +145,7 @@ inline Vector3 operator^(const Vector3& a, const Vector3& b) {
 }
 
 inline void Add(Vector3& out, const Vector3& a, const Vector3& b) { out.Define(a.x + b.x, a.y + b.y, a.z + b.z); }
-inline void Subtract(Vector3& out, const Vector3& a, const Vector3& b) {
-    out.Define(a.x - b.x, a.y - b.y, a.z - b.z);
-}
+inline void Subtract(Vector3& out, const Vector3& a, const Vector3& b) { out.Define(a.x - b.x, a.y - b.y, a.z - b.z); }
 inline void MultiplyElements(Vector3& out, const Vector3& a, const Vector3& b) {
     out.Define(a.x * b.x, a.y * b.y, a.z * b.z);
 }
@@ -181,7 +179,6 @@ void Intercept(Vector3& out, const Vector3& p, const Vector3& n, const Vector3& 
 // Parameters t1, t2 of the closest points p1 + t1·d1 and p2 + t2·d2 of two lines.
 // Parallel lines have no single pair: the parameters are sent to ±1e23 instead, so
 // that callers treating them as distances along the lines see "far away".
-void ClosestApproach(float& t1, float& t2, const Vector3& p1, const Vector3& d1, const Vector3& p2,
-                     const Vector3& d2);
+void ClosestApproach(float& t1, float& t2, const Vector3& p1, const Vector3& d1, const Vector3& p2, const Vector3& d2);
 
 }  // namespace velk::math

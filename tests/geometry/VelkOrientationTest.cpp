@@ -1,7 +1,3 @@
-#include "geometry/VelkOrientation.h"
-
-#include "math/VectorMatchers.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +5,9 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+
+#include "geometry/VelkOrientation.h"
+#include "math/VectorMatchers.h"
 
 namespace velk::geometry {
 namespace {
@@ -172,8 +171,8 @@ TEST(VelkOrientationTest, AircraftAnglesRoundTrip) {
     // kPi is a little above π in float: the top of (−π, π] is the float below it.
     const float justBelowPi = std::nextafter(kPi, 0.0f);
     const Case cases[] = {
-        {0, 0, 0},                {0.5f, 0.2f, -0.1f}, {-2.5f, -1.2f, 2.8f}, {3.1f, 1.5f, -3.0f},
-        {justBelowPi, 0.3f, 0.4f}, {-0.01f, 0, 1.9f},   {1.7f, -0.7f, -1.6f},
+        {0, 0, 0},         {0.5f, 0.2f, -0.1f},  {-2.5f, -1.2f, 2.8f}, {3.1f, 1.5f, -3.0f}, {justBelowPi, 0.3f, 0.4f},
+        {-0.01f, 0, 1.9f}, {1.7f, -0.7f, -1.6f},
     };
     for (const Case& c : cases) {
         VelkOrientation frame;
@@ -213,15 +212,16 @@ TEST(VelkOrientationTest, ClassicalAnglesRebuildTheSameRotation) {
     };
     // Includes c beyond a quarter turn, and b = 0 or π where only a ± c is defined.
     const Case cases[] = {
-        {0.4f, 0.7f, 0.3f}, {-2.0f, 1.2f, 2.5f}, {1.0f, 2.9f, -1.8f}, {0.5f, -0.8f, kPi / 2},
-        {0.5f, 0, 0.9f},    {0.5f, kPi, 0.9f},
+        {0.4f, 0.7f, 0.3f},     {-2.0f, 1.2f, 2.5f}, {1.0f, 2.9f, -1.8f},
+        {0.5f, -0.8f, kPi / 2}, {0.5f, 0, 0.9f},     {0.5f, kPi, 0.9f},
     };
     for (const Case& c : cases) {
         VelkOrientation frame, rebuilt;
         frame.DefineFromClassicalEuler(c.a, c.b, c.c);
         const Vector3 angles = frame.GetClassicalFromMatrix();
         rebuilt.DefineFromClassicalEuler(angles.x, angles.y, angles.z);
-        EXPECT_THAT(rebuilt.GetQuaternion(), SameRotation(frame.GetQuaternion(), 2e-6f)) << c.a << ", " << c.b << ", " << c.c;
+        EXPECT_THAT(rebuilt.GetQuaternion(), SameRotation(frame.GetQuaternion(), 2e-6f))
+            << c.a << ", " << c.b << ", " << c.c;
     }
     VelkOrientation frame;
     frame.DefineFromClassicalEuler(0.4f, 0.7f, 0.3f);

@@ -1,8 +1,7 @@
-#include "math/Matrix4x4.h"
-
-#include "math/VectorMatchers.h"
-
 #include <gtest/gtest.h>
+
+#include "math/Matrix4x4.h"
+#include "math/VectorMatchers.h"
 
 namespace velk::math {
 namespace {

@@ -1,12 +1,12 @@
-#include "math/Noise2D.h"
-#include "math/Noise3D.h"
-#include "math/RandomNumberGenerator.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include "math/Noise2D.h"
+#include "math/Noise3D.h"
+#include "math/RandomNumberGenerator.h"
 
 namespace velk::clouds {
 namespace {
@@ -20,7 +20,8 @@ struct ReferenceNoise {
     int dimensions;
     std::vector<float> table;
 
-    ReferenceNoise(unsigned n_, int seed, int octaves_, int dimensions_) : n(n_), octaves(octaves_), dimensions(dimensions_) {
+    ReferenceNoise(unsigned n_, int seed, int octaves_, int dimensions_)
+        : n(n_), octaves(octaves_), dimensions(dimensions_) {
         math::RandomNumberGenerator generator;
         generator.Seed(seed);
         table.resize(dimensions == 3 ? n * n * n : n * n);
@@ -98,7 +99,8 @@ TEST(Noise3DTest, MatchesThePlainReference) {
         for (std::size_t i = 0; i + 2 < c.size(); ++i) {
             ASSERT_EQ(noise.PerlinNoise3D(c[i], c[i + 1], c[i + 2]), reference.Sample(c[i], c[i + 1], c[i + 2]))
                 << "N " << nc.frequency << " octaves " << nc.octaves << " at " << i;
-            const int x = static_cast<int>(c[i] * 40), y = static_cast<int>(c[i + 1] * 40), z = static_cast<int>(c[i + 2] * 40);
+            const int x = static_cast<int>(c[i] * 40), y = static_cast<int>(c[i + 1] * 40),
+                      z = static_cast<int>(c[i + 2] * 40);
             ASSERT_EQ(noise.PerlinNoise3D(x, y, z), reference.SampleLattice(x, y, z));
         }
     }

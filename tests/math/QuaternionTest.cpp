@@ -1,10 +1,9 @@
-#include "math/Quaternion.h"
-
-#include "math/VectorMatchers.h"
-
 #include <gtest/gtest.h>
 
 #include <numbers>
+
+#include "math/Quaternion.h"
+#include "math/VectorMatchers.h"
 
 namespace velk::math {
 namespace {
@@ -93,9 +92,15 @@ TEST(QuaternionTest, MatrixRoundTripThroughEveryBranch) {
     // Small turns take the trace branch; half turns, and turns just short of them where
     // 1 + trace is lost in rounding, take the branch of their largest axis component.
     const Case cases[] = {
-        {0.0f, {0, 0, 1}},     {0.4f, {1, 2, 3}},         {2.0f, {-1, 0.2f, 0.1f}},
-        {kPi, {1, 0, 0}},      {kPi, {0, 1, 0}},          {kPi, {0, 0, 1}},
-        {3.1415f, {0.6f, 0, 0.8f}}, {3.14159f, {0.1f, 0.9f, -0.3f}}, {-3.1410f, {0.3f, -0.2f, 0.9f}},
+        {0.0f, {0, 0, 1}},
+        {0.4f, {1, 2, 3}},
+        {2.0f, {-1, 0.2f, 0.1f}},
+        {kPi, {1, 0, 0}},
+        {kPi, {0, 1, 0}},
+        {kPi, {0, 0, 1}},
+        {3.1415f, {0.6f, 0, 0.8f}},
+        {3.14159f, {0.1f, 0.9f, -0.3f}},
+        {-3.1410f, {0.3f, -0.2f, 0.9f}},
     };
     for (const Case& c : cases) {
         const Quaternion q = Turn(c.angle, c.axis);

@@ -1,15 +1,15 @@
-#include "math/RandomNumberGenerator.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <random>
 
+#include "math/RandomNumberGenerator.h"
+
 namespace velk::math {
 namespace {
 
-// The unit draw the design prescribes for an engine value: (value − 1)·2⁻³¹ as float.
+// The unit draw of an engine value: (value − 1)·2⁻³¹ rounded to float.
 float UnitOf(std::uint_fast32_t value) { return static_cast<float>(value - 1) * 0x1p-31f; }
 
 TEST(RandomNumberGeneratorTest, FirstDrawFromSeedOne) {

@@ -1,8 +1,7 @@
-#include "math/Vector3.h"
-
-#include "math/VectorMatchers.h"
-
 #include <gtest/gtest.h>
+
+#include "math/Vector3.h"
+#include "math/VectorMatchers.h"
 
 namespace velk::math {
 namespace {

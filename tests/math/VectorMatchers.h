@@ -1,12 +1,12 @@
 #pragma once
 
-#include "math/Quaternion.h"
-#include "math/Vector3.h"
-
 #include <gmock/gmock.h>
 
 #include <cmath>
 #include <ostream>
+
+#include "math/Quaternion.h"
+#include "math/Vector3.h"
 
 namespace velk::math {
 
