@@ -14,8 +14,26 @@ namespace velk::graph::exporttable {
 
 // A typed call through a published function. `object` is the address of the part of the object
 // that belongs to the class that declares the function (null for static and free functions).
-// Value arguments and results travel as themselves; reference arguments and results as pointers
-// (T& as T*, const T& as const T*). A mismatched argument throws std::bad_any_cast.
+// Value arguments and results travel as themselves. A reference result travels as an
+// ObjectAddress (the caller's type text says what lives there); a reference or pointer argument
+// is accepted as an ObjectAddress or as a pointer of its own type. A mismatched argument throws
+// std::bad_any_cast.
+struct ObjectAddress {
+    void* address = nullptr;
+};
+
+// The object behind a reference result or argument: an ObjectAddress, a T* or a const T*.
+template <class T>
+T* AddressAs(const std::any& value) {
+    if (auto* a = std::any_cast<ObjectAddress>(&value))
+        return static_cast<T*>(a->address);
+    if (auto* p = std::any_cast<T*>(&value))
+        return *p;
+    if (auto* p = std::any_cast<const T*>(&value))
+        return const_cast<T*>(*p);
+    return nullptr;
+}
+
 using Invoker = std::function<std::any(void* object, std::span<const std::any> arguments)>;
 
 // What a published class says about its type: its qualified name and its direct bases with the

@@ -80,16 +80,23 @@ std::string TypeText() {
 
 namespace detail {
 
-// An argument taken out of its std::any: references arrive as pointers; arithmetic values are
-// accepted from any arithmetic type so that callers need not match widths exactly.
+// An argument taken out of its std::any: references and pointers from an ObjectAddress or a
+// pointer of their own type; arithmetic values from any arithmetic type, so that callers need not
+// match widths exactly.
 template <class A>
 decltype(auto) ArgumentFrom(const std::any& value) {
     if constexpr (std::is_reference_v<A>) {
-        using Pointee = std::remove_reference_t<A>;
-        if constexpr (std::is_const_v<Pointee>)
-            if (auto* p = std::any_cast<Pointee*>(&value))
-                return static_cast<A>(**p);
-        return static_cast<A>(*std::any_cast<std::remove_const_t<Pointee>*>(value));
+        using Pointee = std::remove_cvref_t<A>;
+        Pointee* object = AddressAs<Pointee>(value);
+        if (!object)
+            throw std::bad_any_cast();
+        return static_cast<A>(*object);
+    } else if constexpr (std::is_pointer_v<A>) {
+        if (auto* p = std::any_cast<A>(&value))
+            return static_cast<A>(*p);
+        if (auto* a = std::any_cast<ObjectAddress>(&value))
+            return static_cast<A>(a->address);
+        return std::any_cast<A>(value);
     } else if constexpr (std::is_arithmetic_v<A> || std::is_enum_v<A>) {
         if (auto* p = std::any_cast<A>(&value))
             return static_cast<A>(*p);
@@ -113,7 +120,8 @@ std::any ResultOf(Call&& call) {
         call();
         return {};
     } else if constexpr (std::is_reference_v<R>) {
-        return std::any(&call());
+        auto& result = call();
+        return std::any(ObjectAddress{const_cast<void*>(static_cast<const void*>(&result))});
     } else {
         return std::any(call());
     }

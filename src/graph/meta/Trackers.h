@@ -132,6 +132,13 @@ public:
         return found == m_Links.end() ? 0 : found->second.count;
     }
     std::size_t GetNumTracked() const { return m_Links.size(); }
+    // The tracked nodes, in the tracker's order (node address order).
+    std::vector<Node*> GetNodes() const {
+        std::vector<Node*> nodes;
+        for (const auto& [node, entry] : m_Links)
+            nodes.push_back(node);
+        return nodes;
+    }
 
 protected:
     virtual void OnEveryAdd(Node*) {}
