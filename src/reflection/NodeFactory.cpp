@@ -48,14 +48,16 @@ graph::meta::Node* NodeFactory::Create(const std::string& name) const {
 }
 
 graph::meta::Node* NodeFactory::CreateFromStream(std::istream& stream, bool recursive) const {
-    std::uint32_t marker = 0;
-    std::string name;
-    if (!graph::meta::ReadRaw(stream, marker) || !graph::meta::ReadRaw(stream, name))
-        return nullptr;
-    graph::meta::Node* node = Create(name);
-    if (!node)
-        return nullptr;
+    // A stream with exceptions enabled may throw in the header as well as in the fields.
+    graph::meta::Node* node = nullptr;
     try {
+        std::uint32_t marker = 0;
+        std::string name;
+        if (!graph::meta::ReadRaw(stream, marker) || !graph::meta::ReadRaw(stream, name))
+            return nullptr;
+        node = Create(name);
+        if (!node)
+            return nullptr;
         // The node's own header reader now meets the end marker 1 and stops; its fields follow.
         node->RecursiveStreamIn(stream, recursive);
         return node;

@@ -1,6 +1,6 @@
+#include "base/Referenced.h"
 #include "base/ObserverPtr.h"
 #include "base/RefPtr.h"
-#include "base/Referenced.h"
 #include "base/SmartPtr.h"
 
 #include <gtest/gtest.h>
@@ -87,9 +87,7 @@ TEST(Referenced, ObserversAreToldOnceAfterTheDestructorsInSetOrder) {
     object->RemoveObserver(&removed);
     object->RemoveObserver(&removed); // erasing an absent observer is harmless
 
-    {
-        SmartPtr<Counted> owner(object);
-    }
+    { SmartPtr<Counted> owner(object); }
 
     // The set is ordered by address.
     const bool firstIsLower = std::less<Observer*>()(&first, &second);
@@ -140,9 +138,7 @@ TEST(ObserverPtr, APointerThatDiesFirstIsNotToldLater) {
     // Under the address sanitizer a stale observer entry shows up as a use after scope.
     Log log;
     SmartPtr<Counted> owner(new Counted(log));
-    {
-        ObserverPtr<Counted> shortLived(owner.get());
-    }
+    { ObserverPtr<Counted> shortLived(owner.get()); }
     owner = nullptr;
     EXPECT_EQ(log, (Log{"prepare", "destructor"}));
 }

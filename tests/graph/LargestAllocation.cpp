@@ -3,23 +3,38 @@
 #include <cstdlib>
 #include <new>
 
-// The replacement forwards to malloc/free, so it is transparent to the rest of the program (and to
-// the sanitizers, which intercept malloc). The graph is single-threaded; so are these counters.
+// Every non-aligned form of the global operator new and delete is replaced, all on malloc/free,
+// so that any pairing of them stays consistent (the sanitizers check that pairing). The aligned
+// forms keep the library's own pair. The graph is single-threaded; so are these counters.
 namespace {
+
 bool g_Watching = false;
 std::size_t g_Largest = 0;
-} // namespace
 
-void* operator new(std::size_t bytes) {
+void* Allocate(std::size_t bytes) noexcept {
     if (g_Watching && bytes > g_Largest)
         g_Largest = bytes;
-    if (void* block = std::malloc(bytes == 0 ? 1 : bytes))
+    return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
+void* AllocateOrThrow(std::size_t bytes) {
+    if (void* block = Allocate(bytes))
         return block;
     throw std::bad_alloc();
 }
 
+} // namespace
+
+void* operator new(std::size_t bytes) { return AllocateOrThrow(bytes); }
+void* operator new[](std::size_t bytes) { return AllocateOrThrow(bytes); }
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return Allocate(bytes); }
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept { return Allocate(bytes); }
 void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 namespace velk::testsupport {
 

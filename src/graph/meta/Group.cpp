@@ -17,8 +17,13 @@ Node* Group::Creator() { return new Group; }
 Node* Group::Clone() const { return new Group(*this); }
 
 Node& Group::operator=(const Node& other) {
-    if (const Group* group = dynamic_cast<const Group*>(&other); group && group != this)
-        m_Children = group->m_Children;
+    if (const Group* group = dynamic_cast<const Group*>(&other); group && group != this) {
+        // The old children leave the ordinary way, so none keeps this group among its parents; the
+        // other's list is copied first because clearing may destroy the other group itself.
+        std::vector<base::SmartPtr<Node>> children = group->m_Children;
+        ClearChildren();
+        m_Children = std::move(children);
+    }
     return *this;
 }
 

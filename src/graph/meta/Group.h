@@ -13,13 +13,20 @@ class Group : public Node {
 public:
     Group() = default;
     Group(const Group& other);
-    ~Group() override = default;
+    // A group destroyed explicitly (on the stack, or deleted while still counted) lets go of its
+    // children first: otherwise a dying child would look for itself in a half-destroyed child list
+    // and a surviving one would keep this group among its parents.
+    ~Group() override { ClearChildren(); }
 
     static Node* Creator();
 
     Node* Clone() const override;
     void Accept(NodeVisitor& visitor) override;
     Node& operator=(const Node& other) override;
+    Group& operator=(const Group& other) {
+        operator=(static_cast<const Node&>(other));
+        return *this;
+    }
     std::ostream& RecursiveStreamOut(std::ostream& stream, bool recursive) const override;
     std::istream& RecursiveStreamIn(std::istream& stream, bool recursive) override;
 

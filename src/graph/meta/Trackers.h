@@ -113,10 +113,7 @@ public:
     void TimeStepPass() override {
         if constexpr (requires(Node* n, L* l) { m_Owner->HandleNode(n, l); }) {
             // HandleNode may change the graph: walk a snapshot, skipping nodes gone meanwhile.
-            std::vector<Node*> nodes;
-            for (const auto& [node, entry] : m_Links)
-                nodes.push_back(node);
-            for (Node* node : nodes)
+            for (Node* node : GetNodes())
                 if (auto found = m_Links.find(node); found != m_Links.end())
                     m_Owner->HandleNode(node, found->second.link.get());
         }
@@ -177,10 +174,10 @@ protected:
     }
 };
 
-// One slot for "the" node of an interface: the last one added. A single count covers all nodes of
-// the interface; the slot is cleared when it falls to 0. The node is held through an observing
-// pointer, so a held node that is destroyed while other nodes of the interface remain empties the
-// slot instead of leaving it dangling.
+// One slot for "the" node of an interface: the last one added. The slot is cleared when no node of
+// the interface is left below the owner. Routes are counted per node and looked up by address, so
+// a node destroyed while tracked (it no longer casts to its interface) still leaves the count; the
+// held node is observed, so a destroyed one empties the slot instead of leaving it dangling.
 template <class O, class I>
 class SingleTracker : public TrackerBase {
 public:
@@ -190,7 +187,7 @@ public:
         I* tracked = dynamic_cast<I*>(node);
         if (!tracked)
             return;
-        ++m_Count;
+        ++m_Routes[node];
         if (node == m_Node.get())
             return;
         m_Node = node;
@@ -200,9 +197,12 @@ public:
     }
 
     void ChildRemoved(Node* node) override {
-        if (!dynamic_cast<I*>(node) || m_Count == 0)
+        auto found = m_Routes.find(node);
+        if (found == m_Routes.end())
             return;
-        if (--m_Count == 0) {
+        if (--found->second == 0)
+            m_Routes.erase(found);
+        if (m_Routes.empty()) {
             m_Node = nullptr;
             m_Interface = nullptr;
         }
@@ -216,13 +216,19 @@ public:
 
     I* Get() const { return m_Node.get() ? m_Interface : nullptr; }
     Node* GetNode() const { return m_Node.get(); }
-    unsigned GetCount() const { return m_Count; }
+    // Routes to nodes of the interface below the owner.
+    unsigned GetCount() const {
+        unsigned count = 0;
+        for (const auto& [node, routes] : m_Routes)
+            count += routes;
+        return count;
+    }
 
 private:
     O* m_Owner;
+    std::map<Node*, unsigned> m_Routes;
     base::ObserverPtr<Node> m_Node;
     I* m_Interface = nullptr;
-    unsigned m_Count = 0;
 };
 
 // A map node -> (interface, route count) that tells its handler of each newly found node
