@@ -4,6 +4,7 @@
 #include "graph/exporttable/Publication.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -97,9 +98,21 @@ std::string ProgramName() {
 
 } // namespace
 
+// The keywords go wherever they begin a word, template arguments included: undecorated texts spell
+// "std::map<int,float,struct std::less<int> >", the published ones "std::map<int,float,std::less<int> >".
 std::string StripClassAndStruct(const std::string& typeText) {
+    std::string text = typeText;
+    for (const std::string keyword : {"class ", "struct "}) {
+        for (std::size_t at = text.find(keyword); at != std::string::npos; at = text.find(keyword, at)) {
+            const unsigned char before = at == 0 ? ' ' : static_cast<unsigned char>(text[at - 1]);
+            if (std::isalnum(before) || before == '_')
+                at += keyword.size();
+            else
+                text.erase(at, keyword.size());
+        }
+    }
     std::vector<std::string> kept;
-    for (const auto& word : Words(typeText))
+    for (const auto& word : Words(text))
         if (word != "class" && word != "struct")
             kept.push_back(word);
     return JoinWords(kept);
@@ -130,13 +143,14 @@ std::any ExportTable::ExportFunction::ExecuteThisCall(void* object) const {
     return Invoke(object);
 }
 
-unsigned ExportTable::Property::Ordinal() const {
-    if (!ordinal)
-        return 0;
-    const std::any value = ordinal->Execute();
+// The value of an ordinal function; 0 when it gives none (no address), as Execute() would.
+static unsigned OrdinalFrom(const ExportTable::ExportFunction& function) {
+    const std::any value = function.Execute();
     const unsigned* result = std::any_cast<unsigned>(&value);
     return result ? *result : 0;
 }
+
+unsigned ExportTable::Property::Ordinal() const { return ordinal ? OrdinalFrom(*ordinal) : 0; }
 
 const ExportTable::ExportFunction* ExportTable::ExportClass::GetFunction(const std::string& key) const {
     const auto it = functions.find(key);
@@ -394,8 +408,8 @@ void ExportTable::MakeProperties() {
                 Diagnose("ERROR: Category " + name + " of class " + className + " has no end.");
                 continue;
             }
-            const unsigned begin = std::any_cast<unsigned>(category.begin->Execute());
-            const unsigned end = std::any_cast<unsigned>(category.end->Execute());
+            const unsigned begin = OrdinalFrom(*category.begin);
+            const unsigned end = OrdinalFrom(*category.end);
             category.properties.clear();
             for (const Property* property : entry.orderedProperties) {
                 const unsigned ordinal = property->Ordinal();
@@ -406,7 +420,7 @@ void ExportTable::MakeProperties() {
         }
         std::stable_sort(entry.orderedCategories.begin(), entry.orderedCategories.end(),
                          [](const Category* a, const Category* b) {
-                             return std::any_cast<unsigned>(a->begin->Execute()) < std::any_cast<unsigned>(b->begin->Execute());
+                             return OrdinalFrom(*a->begin) < OrdinalFrom(*b->begin);
                          });
     }
 }

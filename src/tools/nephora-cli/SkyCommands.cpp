@@ -1,9 +1,218 @@
-// nephora-cli sky ...
+// nephora-cli sky sun | moon | colour: where the sun and the moon stand, and the colour of the sky
+// and of sunlight, for a date, clock time, time zone and place.
+//
+// The time and place options of every sky subcommand start from the sky's defaults (2007, day 277
+// counted from 0 = 1 January, 12:00 local clock time, time zone 0, 53° north, longitude 0). Angles
+// on the command line are degrees (north and east positive); the JSON answers give radians.
 
 #include "Commands.h"
 
+#include "sky/Sky.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
 namespace nephora::cli {
 
-void AddSkyCommand(CLI::App&) {}
+using velk::sky::float4;
+using velk::sky::Sky;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+float Radians(float degrees) { return degrees * kPi / 180.0f; }
+double Degrees(float radians) { return static_cast<double>(radians) * 180.0 / 3.14159265358979; }
+
+// The date, time and place options shared by the sky subcommands. An option that is not given
+// leaves the sky's default alone.
+struct TimeAndPlace {
+    int year = 0;
+    int day = 0;
+    float hour = 0.0f;
+    float timezone = 0.0f;
+    float latitudeDegrees = 0.0f;
+    float longitudeDegrees = 0.0f;
+    bool json = false;
+    CLI::Option* yearOption = nullptr;
+    CLI::Option* dayOption = nullptr;
+    CLI::Option* hourOption = nullptr;
+    CLI::Option* timezoneOption = nullptr;
+    CLI::Option* latitudeOption = nullptr;
+    CLI::Option* longitudeOption = nullptr;
+};
+
+void AddTimeAndPlaceOptions(CLI::App* command, TimeAndPlace& o) {
+    o.yearOption = command->add_option("--year", o.year, "Year (default 2007)");
+    o.dayOption = command->add_option("--day", o.day, "Day of the year, 0 = 1 January (default 277)")
+                      ->check(CLI::Range(Sky::GetMinimumOfDayOfTheYear(), Sky::GetMaximumOfDayOfTheYear()));
+    o.hourOption = command->add_option("--hour", o.hour, "Local clock time in hours (default 12)")
+                       ->check(CLI::Range(Sky::GetMinimumOfHourOfTheDay(), Sky::GetMaximumOfHourOfTheDay()));
+    o.timezoneOption = command->add_option("--timezone", o.timezone, "Time zone in hours east of GMT (default 0)")
+                           ->check(CLI::Range(Sky::GetMinimumOfTimezone(), Sky::GetMaximumOfTimezone()));
+    o.latitudeOption = command->add_option("--latitude", o.latitudeDegrees, "Latitude in degrees north (default 53)")
+                           ->check(CLI::Range(-90.0f, 90.0f));
+    o.longitudeOption = command->add_option("--longitude", o.longitudeDegrees, "Longitude in degrees east (default 0)")
+                            ->check(CLI::Range(-180.0f, 180.0f));
+    command->add_flag("--json", o.json, "Print one JSON object");
+}
+
+// A sky for the options, time-stepped so that the sun and the derived coefficients are current.
+// (Latitudes of ±90° and longitudes of ±180° land on the sky's limits, ±1.57 and ±3.14159 rad.)
+Sky MakeSky(const TimeAndPlace& o) {
+    Sky sky;
+    if (o.yearOption->count())
+        sky.SetYear(o.year);
+    if (o.timezoneOption->count())
+        sky.SetTimezone(o.timezone);
+    if (o.latitudeOption->count())
+        sky.SetLatitude(Radians(o.latitudeDegrees));
+    if (o.longitudeOption->count())
+        sky.SetLongitude(Radians(o.longitudeDegrees));
+    if (o.dayOption->count())
+        sky.SetDayOfTheYear(o.day);
+    if (o.hourOption->count())
+        sky.SetHourOfTheDay(o.hour);
+    sky.TimeStep(0.0f);
+    return sky;
+}
+
+nlohmann::json Triple(float x, float y, float z) { return nlohmann::json::array({x, y, z}); }
+nlohmann::json Triple(const float4& v) { return Triple(v.x, v.y, v.z); }
+
+std::string Text(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// Three columns; adding 0 turns a negative zero into a plain one.
+std::string TripleText(const float4& v) {
+    return Text("%10.6f", v.x + 0.0f) + Text(" %10.6f", v.y + 0.0f) + Text(" %10.6f", v.z + 0.0f);
+}
+
+// The moment and place as the sky holds them.
+std::string Describe(const Sky& sky) {
+    int month, dayOfMonth;
+    sky.GetDate(month, dayOfMonth);
+    const long minutes = std::lround(static_cast<double>(sky.GetHourOfTheDay()) * 60.0);
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%d-%02d-%02d %02ld:%02ld local time (time zone %+g h), latitude %.4f°, longitude %.4f°",
+                  sky.GetYear(), month, dayOfMonth + 1, minutes / 60, minutes % 60,
+                  static_cast<double>(sky.GetTimezone()), Degrees(sky.GetLatitude()), Degrees(sky.GetLongitude()));
+    return text;
+}
+
+void PrintAngles(float azimuth, float elevation) {
+    std::cout << "azimuth    " << Text("%9.4f°", Degrees(azimuth)) << Text("  (%.6f rad)", azimuth) << '\n'
+              << "elevation  " << Text("%9.4f°", Degrees(elevation)) << Text("  (%.6f rad)", elevation) << '\n';
+}
+
+void AddSunCommand(CLI::App& sky) {
+    auto* command = sky.add_subcommand(
+        "sun", "Where the sun stands: azimuth (from the noon sun, towards the evening) and elevation");
+    auto options = std::make_shared<TimeAndPlace>();
+    AddTimeAndPlaceOptions(command, *options);
+    command->callback([options] {
+        Sky model = MakeSky(*options);
+        const float4 toSun = model.GetDirectionToSun();
+        const float4 light{-toSun.x, -toSun.y, -toSun.z, 0.0f};
+        if (options->json) {
+            const nlohmann::json answer = {{"azimuth", model.GetSunAzimuth()},
+                                           {"elevation", model.GetSunElevation()},
+                                           {"azimuth_degrees", Degrees(model.GetSunAzimuth())},
+                                           {"elevation_degrees", Degrees(model.GetSunElevation())},
+                                           {"light_direction", Triple(light)},
+                                           {"direction_to_sun", Triple(toSun)}};
+            std::cout << answer.dump(2) << '\n';
+            return;
+        }
+        std::cout << "sun at " << Describe(model) << '\n';
+        PrintAngles(model.GetSunAzimuth(), model.GetSunElevation());
+        std::cout << "light direction   " << TripleText(light) << '\n'
+                  << "direction to sun  " << TripleText(toSun) << '\n';
+    });
+}
+
+void AddMoonCommand(CLI::App& sky) {
+    auto* command = sky.add_subcommand(
+        "moon", "Where the moon stands: azimuth and elevation, direction (cos e sin a, cos e cos a, sin e)");
+    auto options = std::make_shared<TimeAndPlace>();
+    AddTimeAndPlaceOptions(command, *options);
+    command->callback([options] {
+        const Sky model = MakeSky(*options);
+        float azimuth, elevation;
+        model.GetMoonPosition(azimuth, elevation);
+        const float4 direction{std::cos(elevation) * std::sin(azimuth), std::cos(elevation) * std::cos(azimuth),
+                               std::sin(elevation), 0.0f};
+        if (options->json) {
+            const nlohmann::json answer = {{"azimuth", azimuth},
+                                           {"elevation", elevation},
+                                           {"azimuth_degrees", Degrees(azimuth)},
+                                           {"elevation_degrees", Degrees(elevation)},
+                                           {"direction", Triple(direction)}};
+            std::cout << answer.dump(2) << '\n';
+            return;
+        }
+        std::cout << "moon at " << Describe(model) << '\n';
+        PrintAngles(azimuth, elevation);
+        std::cout << "direction  " << TripleText(direction) << '\n';
+    });
+}
+
+void AddColourCommand(CLI::App& sky) {
+    auto* command = sky.add_subcommand(
+        "colour", "The sky's colour in a direction and the sunlight's colour, seen from an altitude");
+    struct Options : TimeAndPlace {
+        float azimuthDegrees = 0.0f;
+        float elevationDegrees = 0.0f;
+        float altitude = 0.0f;
+    };
+    auto options = std::make_shared<Options>();
+    command
+        ->add_option("--azimuth", options->azimuthDegrees,
+                     "Azimuth in degrees; the direction is (-sin a cos e, cos a cos e, sin e)")
+        ->required()
+        ->check(CLI::Range(-360.0f, 360.0f));
+    command->add_option("--elevation", options->elevationDegrees, "Elevation in degrees above the horizon")
+        ->required()
+        ->check(CLI::Range(-90.0f, 90.0f));
+    command->add_option("--altitude", options->altitude, "Altitude of the eye in km, within the atmosphere (default 0)")
+        ->check(CLI::Range(0.0f, 64.0f));
+    AddTimeAndPlaceOptions(command, *options);
+    command->callback([options] {
+        Sky model = MakeSky(*options);
+        const float a = Radians(options->azimuthDegrees);
+        const float e = Radians(options->elevationDegrees);
+        const float4 direction{-std::sin(a) * std::cos(e), std::cos(a) * std::cos(e), std::sin(e), 0.0f};
+        const float4 colour = model.GetColourFromBlack(direction, options->altitude);
+        const float4 sunlight = model.GetSunlightColour(float4{0.0f, 0.0f, options->altitude, 0.0f});
+        if (options->json) {
+            const nlohmann::json answer = {{"colour", Triple(colour)}, {"sunlight", Triple(sunlight)}};
+            std::cout << answer.dump(2) << '\n';
+            return;
+        }
+        std::cout << "sky at " << Describe(model) << ", from " << options->altitude << " km\n"
+                  << "direction  " << TripleText(direction) << '\n'
+                  << "colour     " << TripleText(colour) << '\n'
+                  << "sunlight   " << TripleText(sunlight) << '\n';
+    });
+}
+
+} // namespace
+
+void AddSkyCommand(CLI::App& app) {
+    auto* sky = app.add_subcommand("sky", "Sun, moon and sky colour of the atmospheric model");
+    sky->require_subcommand(1);
+    AddSunCommand(*sky);
+    AddMoonCommand(*sky);
+    AddColourCommand(*sky);
+}
 
 } // namespace nephora::cli

@@ -13,6 +13,15 @@ int main(int argc, char** argv) {
     nephora::cli::AddCloudCommand(app);
     nephora::cli::AddSkyCommand(app);
 
+    // CLI11 would only say that a subcommand is required; name the word it did not know.
+    if (argc > 1 && argv[1][0] != '-') {
+        try {
+            app.get_subcommand(argv[1]);
+        } catch (const CLI::OptionNotFound&) {
+            std::cerr << "nephora-cli: unknown command: " << argv[1] << " (see nephora-cli --help)\n";
+            return 2;
+        }
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -1,0 +1,109 @@
+// The cost of the atmospheric model: one sky colour against the per-step work it is made of, the
+// lookup table's build, measured in the same run.
+
+#include "sky/Sky.h"
+
+#include "Ratios.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using velk::sky::float4;
+using velk::sky::Sky;
+
+// The default sky at noon, its lookup table built, so that only the queries are timed.
+Sky& NoonSky() {
+    static Sky sky = [] {
+        Sky s;
+        s.TimeStep(0.0f);
+        s.RemakeSkyLookupTable();
+        return s;
+    }();
+    return sky;
+}
+
+// Directions over the upper hemisphere, in the generators' form (−sin a·cos e, cos a·cos e, sin e).
+std::vector<float4> SkyDirections() {
+    std::vector<float4> directions;
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) {
+            const float a = 6.2831855f * static_cast<float>(j) / 8.0f;
+            const float e = 1.5f * static_cast<float>(i) / 8.0f + 0.01f;
+            directions.push_back({-std::sin(a) * std::cos(e), std::cos(a) * std::cos(e), std::sin(e), 0.0f});
+        }
+    return directions;
+}
+
+void ColourFromBlack(benchmark::State& state) {
+    Sky& sky = NoonSky();
+    sky.SetSteps(6);
+    sky.RemakeSkyLookupTable();
+    const std::vector<float4> directions = SkyDirections();
+    std::size_t k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sky.GetColourFromBlack(directions[k], 0.1f));
+        k = (k + 1) % directions.size();
+    }
+}
+BENCHMARK(ColourFromBlack)->Name("sky/colour_from_black_steps6");
+
+// Where the colour march samples the air: for each direction, its Steps points (altitude, and the
+// sun's elevation seen from there), as GetColour places them.
+struct ProfileSample {
+    float altitude;     // km
+    float sunElevation; // radians, above the local horizontal
+};
+
+std::vector<ProfileSample> MarchSamples(Sky& sky, const std::vector<float4>& directions, float eyeAltitude) {
+    std::vector<ProfileSample> samples;
+    const float radius = sky.GetPlanetRadius();
+    const float4 sun = sky.GetDirectionToSun();
+    for (const float4& d : directions) {
+        const float length = sky.GetDistanceToSpace(std::asin(d.z), eyeAltitude);
+        const int steps = sky.GetSteps();
+        for (int i = 0; i < steps; ++i) {
+            const float t = length * (static_cast<float>(steps - i) - 0.5f) / static_cast<float>(steps);
+            const float x = d.x * t, y = d.y * t, z = eyeAltitude + d.z * t + radius;
+            const float r = std::sqrt(x * x + y * y + z * z);
+            samples.push_back({r - radius, std::asin((x * sun.x + y * sun.y + z * sun.z) / r)});
+        }
+    }
+    return samples;
+}
+
+// What the march cannot do without, at the very points it visits: the density and ozone profiles
+// and one bilinear read of the lookup table, six times (one colour's worth).
+void SixProfileSamples(benchmark::State& state) {
+    Sky& sky = NoonSky();
+    sky.SetSteps(6);
+    sky.RemakeSkyLookupTable();
+    const std::vector<ProfileSample> samples = MarchSamples(sky, SkyDirections(), 0.1f);
+    std::size_t k = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 6; ++i) {
+            const ProfileSample& sample = samples[k];
+            float opticalLength, visibility, ozoneLength;
+            benchmark::DoNotOptimize(sky.GetDensityAtAltitude(sample.altitude));
+            benchmark::DoNotOptimize(sky.GetOzoneAtAltitude(sample.altitude));
+            sky.Lookup(sample.sunElevation, sample.altitude, opticalLength, visibility, ozoneLength);
+            benchmark::DoNotOptimize(opticalLength + visibility + ozoneLength);
+            k = (k + 1) % samples.size();
+        }
+    }
+}
+BENCHMARK(SixProfileSamples)->Name("baseline/six_profile_samples");
+
+void LookupTableBuild(benchmark::State& state) {
+    Sky sky;
+    for (auto _ : state)
+        sky.MakeSkyLookupTable();
+}
+BENCHMARK(LookupTableBuild)->Name("sky/lookup_table_build")->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+NEPHORA_RATIO("colour_vs_steps", "sky/colour_from_black_steps6", "baseline/six_profile_samples", "<=", 2.5);

@@ -1,0 +1,114 @@
+#!/usr/bin/env node
+// Writes tests/sky/EphemerisTable.cpp: expected sun and moon directions for a fixed set of dates,
+// places and time zones, computed with the astronomy-engine library (a full VSOP87/ELP ephemeris
+// with precession, nutation, aberration and the observer's parallax), so that the sky model's sun
+// and moon can be checked against an independent, accurate source.
+//
+// Regenerate (needs npm once; the build and the tests never do):
+//   mkdir -p /tmp/ephem && (cd /tmp/ephem && npm install astronomy-engine@2.1.19)
+//   NODE_PATH=/tmp/ephem/node_modules node tools/make-sky-ephemeris.js > tests/sky/EphemerisTable.cpp
+//
+// Each case gives the sky's inputs as the model takes them: Year, DayOfTheYear (0 = 1 January),
+// HourOfTheDay (local clock hours), Timezone (hours, east positive), latitude and longitude in
+// degrees (north and east positive). Directions are unit vectors in the model's local frame:
+// x east, y towards the equator-side noon sun of the northern hemisphere (south), z up; that is,
+// for a compass azimuth az (from north through east) and altitude alt:
+//   (sin az · cos alt, −cos az · cos alt, sin alt).
+// No refraction is applied. The moon is topocentric (as seen from the place); the sun's parallax
+// is negligible.
+'use strict';
+const Astronomy = require('astronomy-engine');
+
+// A small deterministic generator (mulberry32), so that the table is the same on every run.
+function makeRandom(seed) {
+    let a = seed >>> 0;
+    return () => {
+        a = (a + 0x6d2b79f5) >>> 0;
+        let t = a;
+        t = Math.imul(t ^ (t >>> 15), t | 1);
+        t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+        return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+    };
+}
+
+const DEG = Math.PI / 180;
+
+function direction(azimuthDegrees, altitudeDegrees) {
+    const az = azimuthDegrees * DEG;
+    const alt = altitudeDegrees * DEG;
+    return [Math.sin(az) * Math.cos(alt), -Math.cos(az) * Math.cos(alt), Math.sin(alt)];
+}
+
+function evaluate(c) {
+    const ms = Date.UTC(c.year, 0, 1) + (c.day * 24 + c.hour - c.timezone) * 3600e3;
+    const time = Astronomy.MakeTime(new Date(ms));
+    const observer = new Astronomy.Observer(c.latitude, c.longitude, 0);
+    const horizon = (body) => {
+        const equator = Astronomy.Equator(body, time, observer, true, true);
+        const h = Astronomy.Horizon(time, observer, equator.ra, equator.dec);
+        return direction(h.azimuth, h.altitude);
+    };
+    return { ...c, utc: new Date(ms).toISOString(), sun: horizon(Astronomy.Body.Sun), moon: horizon(Astronomy.Body.Moon) };
+}
+
+// Named cases: places and moments where a fault would show, then random ones over the years
+// 1950–2050, every day of the year, every hour, every time zone the model allows and the whole
+// globe the model allows (latitudes within ±89.9°).
+const cases = [
+    { name: 'designed noon at 53N', year: 2007, day: 277, hour: 12, timezone: 0, latitude: 53, longitude: 0 },
+    { name: 'eclipse 2017 Kentucky', year: 2017, day: 232, hour: 13 + 26 / 60, timezone: -5, latitude: 36.97, longitude: -87.67 },
+    { name: 'Sydney summer noon', year: 2019, day: 0, hour: 12, timezone: 11, latitude: -33.87, longitude: 151.21 },
+    { name: 'Tromso midnight sun', year: 2021, day: 171, hour: 0.5, timezone: 2, latitude: 69.65, longitude: 18.96 },
+    { name: 'McMurdo winter', year: 1980, day: 172, hour: 9, timezone: 11.5, latitude: -77.85, longitude: 166.67 },
+    { name: 'Quito morning', year: 1975, day: 79, hour: 7, timezone: -5, latitude: -0.18, longitude: -78.47 },
+    { name: 'Kiribati evening', year: 2030, day: 300, hour: 19.75, timezone: 11.5, latitude: 1.87, longitude: 179.9 },
+    { name: 'Samoa late night', year: 1995, day: 45, hour: 23.5, timezone: -12, latitude: -13.83, longitude: -179.9 },
+    { name: 'leap day Delhi', year: 2000, day: 59, hour: 6.5, timezone: 5.5, latitude: 28.61, longitude: 77.21 },
+    { name: '30 December of a leap year', year: 2020, day: 364, hour: 15, timezone: 1, latitude: 48.86, longitude: 2.35 },
+    { name: 'first moment of 1950', year: 1950, day: 0, hour: 0, timezone: 0, latitude: 51.48, longitude: 0 },
+    { name: 'last clock hour of 2050', year: 2050, day: 364, hour: 24, timezone: -8, latitude: 37.77, longitude: -122.42 },
+];
+const random = makeRandom(20170821);
+for (let i = 0; i < 120; ++i) {
+    const round = (x, step) => Math.round(x / step) * step;
+    cases.push({
+        name: '',
+        year: 1950 + Math.floor(random() * 101),
+        day: Math.floor(random() * 365),
+        hour: round(random() * 24, 0.01),
+        timezone: round(random() * 23.5 - 12, 0.5),
+        latitude: round(random() * 179.8 - 89.9, 0.01),
+        longitude: round(random() * 359.8 - 179.9, 0.01),
+    });
+}
+
+const number = (x) => {
+    const text = Number(x.toPrecision(7)).toString();
+    return /[.e]/.test(text) ? text + 'f' : text + '.0f';
+};
+const vector = (v) => `{${v.map(number).join(', ')}}`;
+
+const lines = [];
+lines.push('// Generated by tools/make-sky-ephemeris.js with astronomy-engine 2.1.19; do not edit by hand.');
+lines.push('// Regenerate with the command in that script\'s header.');
+lines.push('');
+lines.push('#include "sky/EphemerisTable.h"');
+lines.push('');
+lines.push('// clang-format off');
+lines.push('namespace velk::testing {');
+lines.push('');
+lines.push('const std::vector<EphemerisCase>& EphemerisCases() {');
+lines.push('    static const std::vector<EphemerisCase> cases = {');
+for (const c of cases.map(evaluate)) {
+    lines.push(`        // ${c.utc}`);
+    lines.push(`        {"${c.name}", ${c.year}, ${c.day}, ${number(c.hour)}, ${number(c.timezone)}, ${number(c.latitude)}, ` +
+               `${number(c.longitude)},`);
+    lines.push(`         ${vector(c.sun)}, ${vector(c.moon)}},`);
+}
+lines.push('    };');
+lines.push('    return cases;');
+lines.push('}');
+lines.push('');
+lines.push('} // namespace velk::testing');
+lines.push('// clang-format on');
+process.stdout.write(lines.join('\n') + '\n');
