@@ -1,23 +1,7 @@
 #!/usr/bin/env bash
 # nephora-cli's own options, and its answer to a subcommand it does not know.
 # Usage: bash cli_usage.sh /path/to/nephora-cli
-set -u
-cli=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    for stream in stdout stderr; do
-        [ -s "$work/$stream" ] && { echo "--- $stream:" >&2; cat "$work/$stream" >&2; }
-    done
-    exit 1
-}
-
-run() {
-    status=0
-    "$cli" "$@" >"$work/stdout" 2>"$work/stderr" || status=$?
-}
+source "$(dirname "$0")/lib.sh" "$@"
 
 run --help
 [ "$status" -eq 0 ] || fail "--help exited with $status"

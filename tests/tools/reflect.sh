@@ -2,23 +2,7 @@
 # nephora-cli reflect: the classes of the reflection table, one class as text and as JSON, and
 # the answer to a class the table does not hold.
 # Usage: bash reflect.sh /path/to/nephora-cli
-set -u
-cli=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    for stream in stdout stderr; do
-        [ -s "$work/$stream" ] && { echo "--- $stream:" >&2; cat "$work/$stream" >&2; }
-    done
-    exit 1
-}
-
-run() {
-    status=0
-    "$cli" "$@" >"$work/stdout" 2>"$work/stderr" || status=$?
-}
+source "$(dirname "$0")/lib.sh" "$@"
 
 run reflect
 [ "$status" -eq 0 ] || fail "reflect exited with $status"

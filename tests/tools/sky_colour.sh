@@ -2,23 +2,7 @@
 # nephora-cli sky colour: the default noon sky is blue at the zenith and brighter and paler at the
 # horizon, night is black, and the required options are required.
 # Usage: bash sky_colour.sh /path/to/nephora-cli
-set -u
-cli=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    for stream in stdout stderr; do
-        [ -s "$work/$stream" ] && { echo "--- $stream:" >&2; cat "$work/$stream" >&2; }
-    done
-    exit 1
-}
-
-run() {
-    status=0
-    "$cli" "$@" >"$work/stdout" 2>"$work/stderr" || status=$?
-}
+source "$(dirname "$0")/lib.sh" "$@"
 
 run sky colour --azimuth 0 --elevation 90 --json
 [ "$status" -eq 0 ] || fail "sky colour at the zenith exited with $status"

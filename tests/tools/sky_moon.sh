@@ -2,23 +2,7 @@
 # nephora-cli sky moon: the moon covers the sun at the 2017 eclipse, its direction matches its
 # angles, and it depends on universal time only.
 # Usage: bash sky_moon.sh /path/to/nephora-cli
-set -u
-cli=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    for stream in stdout stderr; do
-        [ -s "$work/$stream" ] && { echo "--- $stream:" >&2; cat "$work/$stream" >&2; }
-    done
-    exit 1
-}
-
-run() {
-    status=0
-    "$cli" "$@" >"$work/stdout" 2>"$work/stderr" || status=$?
-}
+source "$(dirname "$0")/lib.sh" "$@"
 
 eclipse=(--year 2017 --day 232 --hour 13.43333 --timezone -5 --latitude 36.97 --longitude -87.67 --json)
 run sky sun "${eclipse[@]}"

@@ -2,23 +2,7 @@
 # nephora-cli sky sun: the default sky's noon sun, the 2017 eclipse's sun (longitude east positive,
 # time zone subtracted), the text form, and the answers to options out of range.
 # Usage: bash sky_sun.sh /path/to/nephora-cli
-set -u
-cli=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    for stream in stdout stderr; do
-        [ -s "$work/$stream" ] && { echo "--- $stream:" >&2; cat "$work/$stream" >&2; }
-    done
-    exit 1
-}
-
-run() {
-    status=0
-    "$cli" "$@" >"$work/stdout" 2>"$work/stderr" || status=$?
-}
+source "$(dirname "$0")/lib.sh" "$@"
 
 # The defaults: 53° north, day 277, 12:00 in time zone 0 at longitude 0.
 run sky sun --json
