@@ -211,6 +211,27 @@ void XMLNode::LoadNode(meta::Node* node, const std::string& filename, bool) {
     m_Properties->SetNode(nullptr);
 }
 
+std::string XMLNode::GetFileClass(const std::string& filename, std::string& error) {
+    if (!std::ifstream(filename)) {
+        error = filename + ": cannot be opened";
+        return {};
+    }
+    std::string reason;
+    const XmlElement document = XmlElement::OpenFile(filename, reason);
+    if (document.IsEmpty()) {
+        error = filename + ": not a well-formed XML file: " + reason;
+        return {};
+    }
+    const XmlElement top = TopOf(document);
+    for (int i = 0; i < top.ChildCount(); ++i) {
+        const XmlElement child = top.GetChild(i);
+        if (const char* type = child.GetAttribute("Type"); child.GetName() == "Class" && type)
+            return FromFileName(type);
+    }
+    error = filename + ": holds no node settings";
+    return {};
+}
+
 void XMLNode::ReadNodes(const XmlElement& element, std::vector<XmlElement>& nodeElements) {
     for (int i = 0; i < element.ChildCount(); ++i) {
         const XmlElement child = element.GetChild(i);

@@ -33,6 +33,9 @@ public:
     void SaveNode(meta::Node* node, const std::string& filename, bool graph) override;
     meta::Node* LoadNode(const std::string& filename, bool flag) override;
     void LoadNode(meta::Node* node, const std::string& filename, bool flag) override;
+    // The class a single-node file holds (its top-level "Class" element), or empty with the reason
+    // in `error`.
+    static std::string GetFileClass(const std::string& filename, std::string& error);
     // Why the last load refused its file; empty after a load that applied it.
     const std::string& GetLastError() const { return m_LastError; }
 

@@ -1,9 +1,278 @@
-// nephora-cli cloud ...
+// nephora-cli cloud new | generate | info | convert: batch use of the cloud node.
 
 #include "Commands.h"
+#include "ProgressBar.h"
+
+#include "base/SmartPtr.h"
+#include "base/TextFunctions.h"
+#include "base/TypeNames.h"
+#include "clouds/CellularCloudNode.h"
+#include "clouds/CloudDocument.h"
+#include "graph/exporttable/ExportTable.h"
+#include "math/Vector3.h"
+
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <numbers>
 
 namespace nephora::cli {
 
-void AddCloudCommand(CLI::App&) {}
+namespace {
+
+using velk::base::SmartPtr;
+using velk::clouds::CellularCloudNode;
+using velk::graph::exporttable::ExportTable;
+
+// A property found through the export table, with the address of the part of the object that
+// belongs to the class declaring it.
+struct BoundProperty {
+    const ExportTable::Property* property;
+    void* object;
+};
+
+// The cloud's properties as the property panel lists them: the node's own, then those of each base
+// class, each in ordinal order.
+std::vector<BoundProperty> PropertiesOf(CellularCloudNode& cloud) {
+    const ExportTable& table = ExportTable::GetSingletonInstance();
+    const std::string name = velk::base::GetQualifiedTypeName(typeid(cloud));
+    const ExportTable::ExportClass* entry = table.GetClass(name);
+    if (!entry)
+        throw std::runtime_error("the reflection table does not know " + name);
+    char* whole = reinterpret_cast<char*>(&cloud);
+    std::vector<BoundProperty> result;
+    for (const ExportTable::Property* property : entry->orderedProperties)
+        result.push_back({property, whole});
+    for (const auto& [baseName, base] : entry->baseClasses)
+        if (const ExportTable::ExportClass* baseEntry = table.GetClass(baseName))
+            for (const ExportTable::Property* property : baseEntry->orderedProperties)
+                result.push_back({property, whole + base.offset});
+    return result;
+}
+
+// Values as text, as the reflection layer writes them: integers "%d" (unsigned "%u"), floats "%g",
+// booleans "1"/"0".
+std::string ValueText(const BoundProperty& bound) {
+    const std::any value = bound.property->getter->ExecuteThisCall(bound.object);
+    if (const auto* v = std::any_cast<unsigned>(&value))
+        return std::to_string(*v);
+    if (const auto* v = std::any_cast<int>(&value))
+        return std::to_string(*v);
+    if (const auto* v = std::any_cast<float>(&value))
+        return velk::base::stringof(*v);
+    if (const auto* v = std::any_cast<bool>(&value))
+        return *v ? "1" : "0";
+    return "?";
+}
+
+// Parses the text for the property's type; unparsable text is a usage error, never a silent 0.
+std::any ParseValue(const BoundProperty& bound, const std::string& text) {
+    const std::string& type = bound.property->type;
+    const auto bad = [&] {
+        return UsageError("bad value for " + bound.property->name + " (" + type + "): '" + text + "'");
+    };
+    char* end = nullptr;
+    if (type == "bool") {
+        if (text == "true")
+            return true;
+        if (text == "false")
+            return false;
+        const long number = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end)
+            throw bad();
+        return number != 0;
+    }
+    if (type == "float") {
+        const float number = std::strtof(text.c_str(), &end);
+        if (text.empty() || *end || !std::isfinite(number))
+            throw bad();
+        return number;
+    }
+    if (type == "unsigned int") {
+        if (text.empty() || text[0] == '-')
+            throw bad();
+        const unsigned long long number = std::strtoull(text.c_str(), &end, 10);
+        if (*end || number > 0xFFFFFFFFull)
+            throw bad();
+        return static_cast<unsigned>(number);
+    }
+    if (type == "int") {
+        const long long number = std::strtoll(text.c_str(), &end, 10);
+        if (text.empty() || *end || number < INT32_MIN || number > INT32_MAX)
+            throw bad();
+        return static_cast<int>(number);
+    }
+    throw UsageError("property " + bound.property->name + " of type " + type + " cannot be set from the command line");
+}
+
+// "Name=Value" through the published setter: the store-hook-clamp rule applies as in a panel.
+void SetProperty(CellularCloudNode& cloud, const std::string& assignment) {
+    const auto equals = assignment.find('=');
+    if (equals == std::string::npos)
+        throw UsageError("--set expects Name=Value, got '" + assignment + "'");
+    const std::string name = assignment.substr(0, equals);
+    for (const BoundProperty& bound : PropertiesOf(cloud)) {
+        if (bound.property->name != name)
+            continue;
+        if (!bound.property->setter)
+            throw UsageError("property " + name + " is read-only");
+        const std::any value = ParseValue(bound, assignment.substr(equals + 1));
+        bound.property->setter->Invoke(bound.object, std::span<const std::any>(&value, 1));
+        return;
+    }
+    throw UsageError("unknown property: " + name);
+}
+
+SmartPtr<CellularCloudNode> LoadOrThrow(const std::string& path) {
+    SmartPtr<CellularCloudNode> cloud(new CellularCloudNode);
+    std::string error;
+    if (!velk::clouds::LoadCloudDocument(*cloud, path, error))
+        throw UsageError(error);
+    return cloud;
+}
+
+void SaveOrThrow(const CellularCloudNode& cloud, const std::string& path) {
+    std::string error;
+    if (!velk::clouds::SaveCloudDocument(cloud, path, error))
+        throw UsageError(error);
+}
+
+// A unit vector toward the sun: azimuth in degrees clockwise from north (y) toward east (x),
+// elevation in degrees above the horizon.
+velk::math::Vector3 DirectionToSun(float azimuthDegrees, float elevationDegrees) {
+    const float degree = std::numbers::pi_v<float> / 180.0f;
+    const float azimuth = azimuthDegrees * degree, elevation = elevationDegrees * degree;
+    return {std::sin(azimuth) * std::cos(elevation), std::cos(azimuth) * std::cos(elevation), std::sin(elevation)};
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void AddNew(CLI::App& cloud) {
+    auto* command = cloud.add_subcommand("new", "Write a default cloud node (format by extension: .cloud, .cloudgrid)");
+    auto out = std::make_shared<std::string>();
+    command->add_option("OUT", *out, "Output file")->required();
+    command->callback([out] {
+        SmartPtr<CellularCloudNode> node(new CellularCloudNode);
+        SaveOrThrow(*node, *out);
+    });
+}
+
+void AddGenerate(CLI::App& cloud) {
+    auto* command = cloud.add_subcommand("generate", "Generate (and light) a cloud and save it");
+    struct Options {
+        std::string in, out;
+        std::vector<std::string> assignments;
+        float azimuth = 0.0f, elevation = 45.0f;
+        bool fullLighting = false;
+    };
+    auto options = std::make_shared<Options>();
+    command->add_option("--in", options->in, "Start from this cloud file instead of a default node");
+    command->add_option("--set", options->assignments, "Name=Value: set a property through its setter (repeatable)");
+    command->add_option("--sun-azimuth", options->azimuth, "Sun azimuth in degrees from north toward east (0)");
+    command->add_option("--sun-elevation", options->elevation, "Sun elevation in degrees (45)");
+    command->add_flag("--full-lighting", options->fullLighting, "Full lighting (Monte-Carlo) instead of Quicklight");
+    command->add_option("--out", options->out, "Output file (format by extension)")->required();
+    command->callback([options] {
+        SmartPtr<CellularCloudNode> cloud =
+            options->in.empty() ? SmartPtr<CellularCloudNode>(new CellularCloudNode) : LoadOrThrow(options->in);
+        // Loaded cells are replaced by a fresh generation, as after opening a document.
+        cloud->SetRecalculate(true);
+        for (const std::string& assignment : options->assignments)
+            SetProperty(*cloud, assignment);
+        if (options->fullLighting)
+            cloud->SetQuicklight(false);
+
+        SmartPtr<ProgressBar> progress(new ProgressBar(isatty(STDERR_FILENO) != 0));
+        progress->AddChild(cloud.get());
+
+        auto start = std::chrono::steady_clock::now();
+        cloud->Generate();
+        const double generateSeconds = SecondsSince(start);
+        start = std::chrono::steady_clock::now();
+        const bool lit = cloud->ReLight(DirectionToSun(options->azimuth, options->elevation));
+        const double relightSeconds = SecondsSince(start);
+        progress->ClearChildren();
+
+        SaveOrThrow(*cloud, options->out);
+        for (const auto& [phase, seconds] : progress->GetPhaseTimes())
+            std::printf("phase %-24s %9.3f s\n", phase.c_str(), seconds);
+        std::printf("%-30s %9.3f s\n", "Generate", generateSeconds);
+        std::printf("%-30s %9.3f s%s\n", "ReLight", relightSeconds, lit ? "" : "  (lighting not completed)");
+    });
+}
+
+void AddInfo(CLI::App& cloud) {
+    auto* command = cloud.add_subcommand("info", "Describe a cloud file: properties, grid, cloudy cells, memory");
+    struct Options {
+        std::string file;
+        bool json = false;
+    };
+    auto options = std::make_shared<Options>();
+    command->add_option("FILE", options->file, "Cloud file")->required();
+    command->add_flag("--json", options->json, "Print one JSON object");
+    command->callback([options] {
+        SmartPtr<CellularCloudNode> cloud = LoadOrThrow(options->file);
+        unsigned width = 0, length = 0, height = 0;
+        cloud->GetGrid(width, length, height);
+        std::uint64_t cloudCells = 0;
+        for (unsigned z = 0; z < height; ++z)
+            for (unsigned y = 0; y < length; ++y)
+                for (unsigned x = 0; x < width; ++x)
+                    cloudCells += static_cast<unsigned>(cloud->GetCloud(x, y, z));
+        const std::uint64_t cells = std::uint64_t{width} * length * height;
+        const double fraction = cells ? static_cast<double>(cloudCells) / static_cast<double>(cells) : 0.0;
+
+        nlohmann::ordered_json info;
+        info["class"] = velk::base::GetQualifiedTypeName(typeid(*cloud));
+        nlohmann::ordered_json properties = nlohmann::ordered_json::object();
+        for (const BoundProperty& bound : PropertiesOf(*cloud))
+            properties[bound.property->name] = ValueText(bound);
+        info["properties"] = properties;
+        info["grid"] = {width, length, height};
+        info["cloud_cells"] = cloudCells;
+        info["cloud_fraction"] = fraction;
+        info["memory_usage"] = cloud->GetMemoryUsage();
+        if (options->json) {
+            std::cout << info.dump(2) << '\n';
+            return;
+        }
+        std::cout << "class " << info["class"].get<std::string>() << "\nproperties:\n";
+        for (const auto& [name, value] : properties.items())
+            std::cout << "  " << name << " = " << value.get<std::string>() << '\n';
+        std::cout << "grid " << width << " x " << length << " x " << height << " (width x length x height)\n"
+                  << "cloud cells " << cloudCells << " (" << fraction << " of all cells)\n"
+                  << "memory usage " << cloud->GetMemoryUsage() << " bytes\n";
+    });
+}
+
+void AddConvert(CLI::App& cloud) {
+    auto* command = cloud.add_subcommand("convert", "Convert a cloud file to another format (by extension)");
+    auto files = std::make_shared<std::pair<std::string, std::string>>();
+    command->add_option("IN", files->first, "Input file")->required();
+    command->add_option("OUT", files->second, "Output file")->required();
+    command->callback([files] { SaveOrThrow(*LoadOrThrow(files->first), files->second); });
+}
+
+} // namespace
+
+void AddCloudCommand(CLI::App& app) {
+    auto* cloud = app.add_subcommand("cloud", "Create, generate, inspect and convert cloud files");
+    cloud->require_subcommand(1);
+    AddNew(*cloud);
+    AddGenerate(*cloud);
+    AddInfo(*cloud);
+    AddConvert(*cloud);
+}
 
 } // namespace nephora::cli

@@ -18,5 +18,6 @@ void AddReflectCommand(CLI::App& app);
 void AddDemoCommand(CLI::App& app);
 void AddCloudCommand(CLI::App& app);
 void AddSkyCommand(CLI::App& app);
+void AddPropsCommand(CLI::App& app);
 
 } // namespace nephora::cli

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     nephora::cli::AddDemoCommand(app);
     nephora::cli::AddCloudCommand(app);
     nephora::cli::AddSkyCommand(app);
+    nephora::cli::AddPropsCommand(app);
 
     // CLI11 would only say that a subcommand is required; name the word it did not know.
     if (argc > 1 && argv[1][0] != '-') {

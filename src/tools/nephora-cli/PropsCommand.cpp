@@ -1,0 +1,158 @@
+// nephora-cli props FILE [set NAME=VALUE... [--out OUT]]: a node's properties as the property panel
+// shows them, and writing them through the same path (ranges, hooks and conversions apply).
+
+#include "Commands.h"
+
+#include "base/SmartPtr.h"
+#include "clouds/CellularCloudNode.h"
+#include "clouds/CloudDocument.h"
+#include "graph/xml/XMLNode.h"
+#include "reflection/NodeFactory.h"
+#include "ui/MetaPropertyInterface.h"
+
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+namespace nephora::cli {
+
+using velk::base::SmartPtr;
+using velk::graph::meta::Node;
+
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The node factory announces each class it registers on standard output; keep that out of the
+// command's own output.
+velk::reflection::NodeFactory& QuietFactory() {
+    std::streambuf* saved = std::cout.rdbuf(nullptr);
+    velk::reflection::NodeFactory& factory = velk::reflection::NodeFactory::GetInstance();
+    std::cout.rdbuf(saved);
+    return factory;
+}
+
+// XML files hold any node class (cloud documents and the settings files "sky.xml", "view.xml",
+// "camera.xml"); the binary formats hold a cloud.
+SmartPtr<Node> LoadNodeFile(const std::string& path) {
+    std::string error;
+    if (EndsWith(path, ".xml")) {
+        const std::string className = velk::graph::xml::XMLNode::GetFileClass(path, error);
+        if (className.empty())
+            throw UsageError(error);
+        SmartPtr<Node> node(QuietFactory().Create(className));
+        if (!node)
+            throw UsageError(path + ": holds a " + className + ", which cannot be created");
+        SmartPtr<velk::graph::xml::XMLNode> xml(new velk::graph::xml::XMLNode);
+        xml->LoadNode(node.get(), path, false);
+        if (!xml->GetLastError().empty())
+            throw UsageError(path + ": " + xml->GetLastError());
+        return node;
+    }
+    SmartPtr<velk::clouds::CellularCloudNode> cloud(new velk::clouds::CellularCloudNode);
+    if (!velk::clouds::LoadCloudDocument(*cloud, path, error))
+        throw UsageError(error);
+    return SmartPtr<Node>(cloud.get());
+}
+
+void SaveNodeFile(Node& node, const std::string& path) {
+    if (EndsWith(path, ".xml")) {
+        SmartPtr<velk::graph::xml::XMLNode> xml(new velk::graph::xml::XMLNode);
+        xml->SaveNode(&node, path, false);
+        if (!std::ifstream(path))
+            throw UsageError(path + ": cannot be written");
+        return;
+    }
+    auto* cloud = dynamic_cast<velk::clouds::CellularCloudNode*>(&node);
+    if (!cloud)
+        throw UsageError(path + ": only clouds can be saved in a binary cloud format");
+    std::string error;
+    if (!velk::clouds::SaveCloudDocument(*cloud, path, error))
+        throw UsageError(error);
+}
+
+void PrintRows(MetaPropertyInterface& panel, const std::vector<PropertyInterface::Row>& rows, int depth) {
+    for (const auto& row : rows) {
+        std::cout << std::string(2 * depth, ' ');
+        if (row->type == "BaseClass")
+            std::cout << row->ident;
+        else if (row->type == "Category")
+            std::cout << "[" << row->label << "]";
+        else if (row->type == "CategoryEnd")
+            std::cout << "[end " << row->ident.substr(12) << "]";
+        else if (row->type == "void")
+            std::cout << "action " << row->label;
+        else {
+            std::cout << row->label << " = " << panel.GetProperty(row->ident) << "  (" << row->type;
+            if (row->ranged && !row->minimum.empty())
+                std::cout << ", " << row->minimum << " .. " << row->maximum;
+            std::cout << (row->readOnly ? ", read-only" : "") << ")";
+        }
+        std::cout << '\n';
+        PrintRows(panel, row->children, depth + 1);
+    }
+}
+
+} // namespace
+
+void AddPropsCommand(CLI::App& app) {
+    auto* command = app.add_subcommand(
+        "props", "List a node file's properties as the property panel does, or set them: props FILE set NAME=VALUE...");
+    struct Options {
+        std::vector<std::string> arguments;
+        std::string out;
+    };
+    auto options = std::make_shared<Options>();
+    command->add_option("FILE [set NAME=VALUE...]", options->arguments, "The node file, then optionally: set NAME=VALUE...")
+        ->required();
+    command->add_option("--out", options->out, "Where to save after setting (default: FILE)");
+    command->callback([options] {
+        const std::string& path = options->arguments.front();
+        const std::vector<std::string> rest(options->arguments.begin() + 1, options->arguments.end());
+        if (!rest.empty() && rest.front() != "set")
+            throw UsageError("expected 'set NAME=VALUE...' after the file, not '" + rest.front() + "'");
+        if (rest.empty() && !options->out.empty())
+            throw UsageError("--out needs 'set NAME=VALUE...'");
+
+        SmartPtr<Node> node = LoadNodeFile(path);
+        MetaPropertyInterface panel;
+        panel.SetNode(node.get());
+        if (rest.empty()) {
+            PrintRows(panel, panel.GetProperties(), 0);
+            return;
+        }
+        if (rest.size() == 1)
+            throw UsageError("'set' needs at least one NAME=VALUE");
+        for (auto it = rest.begin() + 1; it != rest.end(); ++it) {
+            const auto equals = it->find('=');
+            if (equals == std::string::npos || equals == 0)
+                throw UsageError("expected NAME=VALUE, not '" + *it + "'");
+            const std::string name = it->substr(0, equals);
+            panel.InitializeIfNecessary();
+            bool found = false, readOnly = false;
+            std::function<void(const std::vector<PropertyInterface::Row>&)> find =
+                [&](const std::vector<PropertyInterface::Row>& rows) {
+                    for (const auto& row : rows) {
+                        if (row->ident == "Property-" + name) {
+                            found = true;
+                            readOnly = row->readOnly;
+                        }
+                        find(row->children);
+                    }
+                };
+            find(panel.GetProperties());
+            if (!found)
+                throw UsageError("unknown property: " + name);
+            if (readOnly)
+                throw UsageError("read-only property: " + name);
+            panel.SetProperty("Property-" + name, it->substr(equals + 1));
+        }
+        SaveNodeFile(*node, options->out.empty() ? path : options->out);
+    });
+}
+
+} // namespace nephora::cli

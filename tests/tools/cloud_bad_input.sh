@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Damaged cloud files: grid files are refused with the file and the reason named, status 2; a short
+# node stream loads what it holds.
+#   bash cloud_bad_input.sh /path/to/nephora-cli
+set -euo pipefail
+cli=$1
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$cli" cloud generate --set GridWidth=32 --set GridLength=8 --set GridHeight=4 --set MarchSteps=3 \
+    --out good.cloudgrid > /dev/null
+size=$(stat -c %s good.cloudgrid)
+head -c $((size - 5)) good.cloudgrid > truncated.cloudgrid
+head -c 100 good.cloudgrid > header-only.cloudgrid
+printf 'not a cloud at all' > garbage.cloudgrid
+# The same node stream, then a grid part whose GridWidth is 100 (dimensions 8, 100, 4).
+"$cli" cloud convert good.cloudgrid node.cloud
+{ cat node.cloud; printf '\x08\x00\x00\x00\x64\x00\x00\x00\x04\x00\x00\x00'; head -c 2000 /dev/zero; } > badwidth.cloudgrid
+
+for file in truncated.cloudgrid header-only.cloudgrid garbage.cloudgrid badwidth.cloudgrid missing.cloudgrid; do
+    set +e
+    "$cli" cloud info "$file" > out.txt 2> err.txt
+    status=$?
+    set -e
+    [ "$status" -eq 2 ] || fail "$file: exit status $status"
+    [ "$(wc -l < err.txt)" -eq 1 ] || fail "$file: expected one line on stderr: $(cat err.txt)"
+    grep -qF "$file" err.txt || fail "$file: the message does not name the file: $(cat err.txt)"
+    [ ! -s out.txt ] || fail "$file: printed a description of a refused file"
+done
+grep -q "not a power of two" <("$cli" cloud info badwidth.cloudgrid 2>&1 || true) || fail "reason for badwidth"
+
+# A node stream cut short still loads: the properties it holds, defaults after the break.
+head -c 60 node.cloud > short.cloud
+"$cli" cloud info short.cloud > /dev/null || fail "a short node stream must load"
+echo ok
