@@ -1,7 +1,9 @@
 // The cost of the atmospheric model: one sky colour against the per-step work it is made of, the
-// lookup table's build, measured in the same run.
+// lookup table's build, and the fast-sky textures against as many plain sky colours, measured in
+// the same run.
 
 #include "sky/Sky.h"
+#include "sky/TextureGenerator.h"
 
 #include "Ratios.h"
 
@@ -104,6 +106,58 @@ void LookupTableBuild(benchmark::State& state) {
 }
 BENCHMARK(LookupTableBuild)->Name("sky/lookup_table_build")->Unit(benchmark::kMillisecond);
 
+// The fast sky's 128 × 128 in-scatter table against the same number of sky colours: both march
+// Steps samples per texel, so the table must cost no more than the colours it replaces.
+constexpr int kFastSkySize = 128;
+
+void FastSky128(benchmark::State& state) {
+    Sky& sky = NoonSky();
+    sky.SetSteps(6);
+    sky.RemakeSkyLookupTable();
+    std::vector<float4> texels(kFastSkySize * kFastSkySize);
+    for (auto _ : state) {
+        velk::sky::TextureGenerator::Make2DFastSky(&sky, kFastSkySize, kFastSkySize, texels.data(),
+                                                   velk::sky::TextureGenerator::RGBA, 1.0f, 0.0f, 0, 0, false, 16,
+                                                   0.0f);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(FastSky128)->Name("sky/fast_sky_128x128")->Unit(benchmark::kMillisecond);
+
+void ColourFromBlack16384(benchmark::State& state) {
+    Sky& sky = NoonSky();
+    sky.SetSteps(6);
+    sky.RemakeSkyLookupTable();
+    std::vector<float4> directions;
+    for (int i = 0; i < kFastSkySize; ++i) {
+        const float y = 2.0f * static_cast<float>(i) / (kFastSkySize - 1) - 1.0f;
+        const float e = std::asin(-y);
+        for (int j = 0; j < kFastSkySize; ++j) {
+            const float a = 6.2831855f * static_cast<float>(j) / kFastSkySize;
+            directions.push_back({-std::sin(a) * std::cos(e), std::cos(a) * std::cos(e), std::sin(e), 0.0f});
+        }
+    }
+    for (auto _ : state)
+        for (const float4& d : directions)
+            benchmark::DoNotOptimize(sky.GetColourFromBlack(d, 0.0f));
+}
+BENCHMARK(ColourFromBlack16384)->Name("baseline/colour_from_black_x16384")->Unit(benchmark::kMillisecond);
+
+// The renderer's 1D fast sky, whole: 64 texels.
+void SuperFastSky64(benchmark::State& state) {
+    Sky& sky = NoonSky();
+    sky.SetSteps(6);
+    sky.RemakeSkyLookupTable();
+    std::vector<float4> texels(64);
+    for (auto _ : state) {
+        velk::sky::TextureGenerator::Make1DSuperFastSky(&sky, 64, texels.data(), velk::sky::TextureGenerator::RGBA,
+                                                        1.0f, 0.0f, 0, 0, false, 16, 0.0f);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(SuperFastSky64)->Name("sky/super_fast_sky_64")->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
+NEPHORA_RATIO("fastsky_vs_colour", "sky/fast_sky_128x128", "baseline/colour_from_black_x16384", "<=", 1.5);
 NEPHORA_RATIO("colour_vs_steps", "sky/colour_from_black_steps6", "baseline/six_profile_samples", "<=", 2.5);

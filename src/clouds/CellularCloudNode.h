@@ -194,6 +194,12 @@ protected:
 
     // Lighting (CellularCloudNodeLighting.cpp). dims are the light grid's cells along the X, Y and
     // Z axes of its frame; a grid is indexed k + nz·(j + ny·i) with k counting toward the light.
+    // The light frame for `direction` (a unit vector toward the light): Z along it, origin at the
+    // corner of the light box (the cloud box reaching down to altitude 0) least along every axis,
+    // axes scaled to the box's extents. Returns the box's extent along Z in metres.
+    float DefineLightFrame(const math::Vector3& direction, geometry::VelkOrientation& frame) const;
+    // The mix of transmittance and thinned transmittance in a combined quicklight grid.
+    float QuicklightMix() const;
     void CalcLightParameters(const math::Vector3& direction, geometry::VelkOrientation& frame, math::Vector3& scale,
                              unsigned* dims, unsigned cellCount);
     bool FillLightGrid(unsigned char* grid, const math::Vector3& direction, geometry::VelkOrientation& frame,

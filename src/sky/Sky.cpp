@@ -610,16 +610,27 @@ float Sky::GetTimezoneAngle(float timezone) {
     return angle;
 }
 
-void Sky::GetSolarTime(float& solarTime, float hour, float timezoneAngle, float longitude, int day) {
+void Sky::GetSolarTime(float& solarTime, float hour, float timezoneAngle, float longitude, float day) {
     // The equation of time, then the longitude's offset from the time zone's meridian (both east
     // positive): 12/π hours per radian.
-    const float j = static_cast<float>(day);
+    const float j = day;
     solarTime = hour + 0.17f * std::sin(kFourPi * (j - 80.0f) / 373.0f) -
                 0.129f * std::sin(kTwoPi * (j - 8.0f) / 355.0f) + 12.0f * (longitude - timezoneAngle) / kPi;
 }
 
-float Sky::GetSolarDeclination(int day) {
-    return 0.4093f * std::sin(kTwoPi * (static_cast<float>(day) - 81.0f) / 368.0f);
+float Sky::GetSolarDeclination(float day) { return 0.4093f * std::sin(kTwoPi * (day - 81.0f) / 368.0f); }
+
+float Sky::GetSolarDay(int day, float hour, float timezone) {
+    // The clock hour is taken modulo 24 (hour + 24 is the same moment of the day for the sun), back
+    // to universal time, and counted from noon: a whole-numbered day keeps its noon value.
+    float clock = std::fmod(hour, 24.0f);
+    if (clock < 0.0f)
+        clock += 24.0f;
+    if (!std::isfinite(clock))
+        clock = 12.0f;
+    // Time zones a whole day apart (−5 and +19 hours) are the same zone, as for the zone's angle.
+    const float zone = std::isfinite(timezone) ? timezone - 24.0f * std::floor((timezone + 12.0f) / 24.0f) : 0.0f;
+    return static_cast<float>(day) + (clock - zone) / 24.0f - 0.5f;
 }
 
 void Sky::GetSunPosition(float& azimuth, float& elevation, float latitude, float declination, float solarTime) {
@@ -637,8 +648,9 @@ void Sky::GetSunPosition(float& azimuth, float& elevation, float latitude, float
 void Sky::GetSunPosition(float& azimuth, float& elevation, float hour, float latitude, float longitude,
                          float timezone) const {
     float solarTime;
-    GetSolarTime(solarTime, hour, GetTimezoneAngle(timezone), longitude, m_DayOfTheYear);
-    GetSunPosition(azimuth, elevation, latitude, GetSolarDeclination(m_DayOfTheYear), solarTime);
+    const float day = GetSolarDay(m_DayOfTheYear, hour, timezone);
+    GetSolarTime(solarTime, hour, GetTimezoneAngle(timezone), longitude, day);
+    GetSunPosition(azimuth, elevation, latitude, GetSolarDeclination(day), solarTime);
 }
 
 void Sky::UpdateSunPosition() {

@@ -146,10 +146,16 @@ public:
     // The sun's horizon position from latitude, declination and solar time (hours; 12 is noon).
     static void GetSunPosition(float& azimuth, float& elevation, float latitude, float declination, float solarTime);
     // Local solar time (hours) from the clock hour, the time-zone angle (radians, see
-    // GetTimezoneAngle), the longitude (east positive) and the day of the year.
-    static void GetSolarTime(float& solarTime, float hour, float timezoneAngle, float longitude, int day);
-    // The solar declination (radians) on a day of the year (0 = 1 January).
-    static float GetSolarDeclination(int day);
+    // GetTimezoneAngle), the longitude (east positive) and the day of the year (see GetSolarDay).
+    static void GetSolarTime(float& solarTime, float hour, float timezoneAngle, float longitude, float day);
+    // The solar declination (radians) on a day of the year (0 = 1 January; fractional, see
+    // GetSolarDay).
+    static float GetSolarDeclination(float day);
+    // The day of the year, with its fraction, at which the declination and the equation of time
+    // are taken: day + (hour mod 24 − timezone)/24 − 0.5, the universal time counted from noon of
+    // the day. Following the moment rather than holding the whole local day's value keeps the sun
+    // within 1.4° of an accurate ephemeris late in the evening of western time zones.
+    static float GetSolarDay(int day, float hour, float timezone);
     // A time zone in hours as an angle in [0, 2π): −5 hours and +19 hours give the same angle.
     static float GetTimezoneAngle(float timezone);
 

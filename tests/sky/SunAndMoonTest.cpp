@@ -189,10 +189,10 @@ TEST(SiderealTime, FollowsTheStandardEpochToHighPrecision) {
     }
 }
 
-// The sun against the ephemeris, over a century of dates, places and time zones. The designed
-// declination and equation of time hold the sun within 1.3° in 99% of 20,000 random cases; they
-// take the declination for the whole local day, which near the equinoxes, late in the evening of
-// a far western time zone (already the next day in universal time), reaches 1.62°.
+// The sun against the ephemeris, over a century of dates, places and time zones. The declination
+// and the equation of time follow the moment in universal time (GetSolarDay); held for the whole
+// local day they drifted to 1.62° near the equinoxes late in the evening of a far western time
+// zone (already the next day in universal time). Now the worst case is about 1.35°.
 TEST(Ephemeris, SunFollowsTheEphemeris) {
     double worst = 0.0;
     for (const EphemerisCase& c : EphemerisCases()) {
@@ -201,7 +201,7 @@ TEST(Ephemeris, SunFollowsTheEphemeris) {
         DirectionToSun(sky, direction);
         const double error = AngleBetween(direction, c.sun);
         worst = std::max(worst, error);
-        EXPECT_LE(error, 1.75) << c.name << " " << c.year << " day " << c.dayOfTheYear << " hour " << c.hourOfTheDay
+        EXPECT_LE(error, 1.5) << c.name << " " << c.year << " day " << c.dayOfTheYear << " hour " << c.hourOfTheDay
                                << " zone " << c.timezone << " at " << c.latitudeDegrees << ", " << c.longitudeDegrees;
     }
     RecordProperty("worst_sun_error_degrees", std::to_string(worst));

@@ -1,5 +1,6 @@
-// nephora-cli cloud new | generate | info | convert: batch use of the cloud node.
+// nephora-cli cloud new | generate | info | convert | preview: batch use of the cloud node.
 
+#include "CloudPreview.h"
 #include "Commands.h"
 #include "ProgressBar.h"
 
@@ -264,15 +265,48 @@ void AddConvert(CLI::App& cloud) {
     command->callback([files] { SaveOrThrow(*LoadOrThrow(files->first), files->second); });
 }
 
+void AddPreview(CLI::App& cloud) {
+    auto* command = cloud.add_subcommand("preview", "Write a top-down PNG picture of the lit cloud field");
+    struct Options {
+        std::string file, out;
+        float azimuth = 0.0f, elevation = 45.0f;
+    };
+    auto options = std::make_shared<Options>();
+    command->add_option("FILE", options->file, "Cloud file")->required();
+    command->add_option("--out", options->out, "Output image (.png)")->required();
+    command->add_option("--sun-azimuth", options->azimuth, "Sun azimuth in degrees from north toward east (0)");
+    command->add_option("--sun-elevation", options->elevation, "Sun elevation in degrees (45)");
+    command->callback([options] {
+        const std::string& out = options->out;
+        if (out.size() < 4 || out.compare(out.size() - 4, 4, ".png") != 0)
+            throw UsageError("preview writes PNG only: " + out + " does not end in .png");
+        SmartPtr<CellularCloudNode> cloud = LoadOrThrow(options->file);
+        // A ".cloud" file holds properties only: grow the cells it describes. A ".cloudgrid" keeps
+        // its own.
+        if (!cloud->HasPlanes()) {
+            cloud->SetRecalculate(true);
+            cloud->Generate();
+        }
+        if (!cloud->ReLight(DirectionToSun(options->azimuth, options->elevation)))
+            throw UsageError("the cloud in " + options->file + " could not be lit");
+        unsigned width = 0, length = 0;
+        const std::vector<unsigned char> rgb = RenderCloudPreview(*cloud, width, length);
+        const std::string error = WritePreviewPng(out, width, length, rgb);
+        if (!error.empty())
+            throw UsageError(error);
+    });
+}
+
 } // namespace
 
 void AddCloudCommand(CLI::App& app) {
-    auto* cloud = app.add_subcommand("cloud", "Create, generate, inspect and convert cloud files");
+    auto* cloud = app.add_subcommand("cloud", "Create, generate, inspect, convert and preview cloud files");
     cloud->require_subcommand(1);
     AddNew(*cloud);
     AddGenerate(*cloud);
     AddInfo(*cloud);
     AddConvert(*cloud);
+    AddPreview(*cloud);
 }
 
 } // namespace nephora::cli

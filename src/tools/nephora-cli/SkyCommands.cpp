@@ -1,26 +1,37 @@
-// nephora-cli sky sun | moon | colour: where the sun and the moon stand, and the colour of the sky
-// and of sunlight, for a date, clock time, time zone and place.
+// nephora-cli sky sun | moon | colour | gradient: where the sun and the moon stand, the colour of
+// the sky and of sunlight, and the sky-gradient image, for a date, clock time, time zone and place.
 //
 // The time and place options of every sky subcommand start from the sky's defaults (2007, day 277
-// counted from 0 = 1 January, 12:00 local clock time, time zone 0, 53° north, longitude 0). Angles
-// on the command line are degrees (north and east positive); the JSON answers give radians.
+// counted from 0 = 1 January, 12:00 local clock time, time zone 0, 53° north, longitude 0), or from
+// a sky settings file ("sky.xml") given with --sky; options given explicitly win over the file.
+// Angles on the command line are degrees (north and east positive); the JSON answers give radians.
 
 #include "Commands.h"
+#include "SkyImageFile.h"
 
+#include "base/SmartPtr.h"
+#include "graph/xml/XMLNode.h"
 #include "sky/Sky.h"
+#include "sky/SkyNode.h"
+#include "sky/TextureGenerator.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace nephora::cli {
 
 using velk::sky::float4;
 using velk::sky::Sky;
+using velk::sky::SkyNode;
 
 namespace {
 
@@ -39,6 +50,7 @@ struct TimeAndPlace {
     float latitudeDegrees = 0.0f;
     float longitudeDegrees = 0.0f;
     bool json = false;
+    std::string skyFile;
     CLI::Option* yearOption = nullptr;
     CLI::Option* dayOption = nullptr;
     CLI::Option* hourOption = nullptr;
@@ -60,12 +72,37 @@ void AddTimeAndPlaceOptions(CLI::App* command, TimeAndPlace& o) {
     o.longitudeOption = command->add_option("--longitude", o.longitudeDegrees, "Longitude in degrees east (default 0)")
                             ->check(CLI::Range(-180.0f, 180.0f));
     command->add_flag("--json", o.json, "Print one JSON object");
+    command->add_option("--sky", o.skyFile, "Start from the sky settings in this XML file (sky.xml)");
+}
+
+// Loads a sky settings file into the node. A file that cannot be read or that the XML loader
+// refuses is a user error; the loader's own report on standard error becomes that one line.
+void LoadSkyFile(SkyNode* node, const std::string& filename) {
+    // A folder opens as a stream too, but is no settings file.
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(filename, ignored) || !std::ifstream(filename))
+        throw UsageError("cannot open sky file " + filename);
+    velk::base::SmartPtr<velk::graph::xml::XMLNode> loader(new velk::graph::xml::XMLNode);
+    std::ostringstream report;
+    std::streambuf* const standardError = std::cerr.rdbuf(report.rdbuf());
+    try {
+        loader->LoadNode(node, filename, false);
+    } catch (...) {
+        std::cerr.rdbuf(standardError);
+        throw;
+    }
+    std::cerr.rdbuf(standardError);
+    if (!loader->GetLastError().empty())
+        throw UsageError("cannot load sky file " + filename + ": " + loader->GetLastError());
 }
 
 // A sky for the options, time-stepped so that the sun and the derived coefficients are current.
 // (Latitudes of ±90° and longitudes of ±180° land on the sky's limits, ±1.57 and ±3.14159 rad.)
-Sky MakeSky(const TimeAndPlace& o) {
-    Sky sky;
+velk::base::SmartPtr<SkyNode> MakeSky(const TimeAndPlace& o) {
+    velk::base::SmartPtr<SkyNode> node(new SkyNode);
+    if (!o.skyFile.empty())
+        LoadSkyFile(node.get(), o.skyFile);
+    Sky& sky = *node;
     if (o.yearOption->count())
         sky.SetYear(o.year);
     if (o.timezoneOption->count())
@@ -79,7 +116,7 @@ Sky MakeSky(const TimeAndPlace& o) {
     if (o.hourOption->count())
         sky.SetHourOfTheDay(o.hour);
     sky.TimeStep(0.0f);
-    return sky;
+    return node;
 }
 
 nlohmann::json Triple(float x, float y, float z) { return nlohmann::json::array({x, y, z}); }
@@ -120,7 +157,8 @@ void AddSunCommand(CLI::App& sky) {
     auto options = std::make_shared<TimeAndPlace>();
     AddTimeAndPlaceOptions(command, *options);
     command->callback([options] {
-        Sky model = MakeSky(*options);
+        const auto node = MakeSky(*options);
+        Sky& model = *node;
         const float4 toSun = model.GetDirectionToSun();
         const float4 light{-toSun.x, -toSun.y, -toSun.z, 0.0f};
         if (options->json) {
@@ -146,7 +184,8 @@ void AddMoonCommand(CLI::App& sky) {
     auto options = std::make_shared<TimeAndPlace>();
     AddTimeAndPlaceOptions(command, *options);
     command->callback([options] {
-        const Sky model = MakeSky(*options);
+        const auto node = MakeSky(*options);
+        const Sky& model = *node;
         float azimuth, elevation;
         model.GetMoonPosition(azimuth, elevation);
         const float4 direction{std::cos(elevation) * std::sin(azimuth), std::cos(elevation) * std::cos(azimuth),
@@ -187,7 +226,8 @@ void AddColourCommand(CLI::App& sky) {
         ->check(CLI::Range(0.0f, 64.0f));
     AddTimeAndPlaceOptions(command, *options);
     command->callback([options] {
-        Sky model = MakeSky(*options);
+        const auto node = MakeSky(*options);
+        Sky& model = *node;
         const float a = Radians(options->azimuthDegrees);
         const float e = Radians(options->elevationDegrees);
         const float4 direction{-std::sin(a) * std::cos(e), std::cos(a) * std::cos(e), std::sin(e), 0.0f};
@@ -205,6 +245,55 @@ void AddColourCommand(CLI::App& sky) {
     });
 }
 
+void AddGradientCommand(CLI::App& sky) {
+    auto* command = sky.add_subcommand(
+        "gradient", "Write the sky-gradient image: rows of elevation (row 0 the zenith) by columns of azimuth");
+    struct Options : TimeAndPlace {
+        std::string out;
+        int rows = 64;
+        int columns = 256;
+        float exposure = 1.0f;
+    };
+    auto options = std::make_shared<Options>();
+    command->add_option("--out", options->out, "Image file: .hdr (Radiance, float), .png, .tga or .jpg (8-bit)")
+        ->required();
+    command->add_option("--rows", options->rows, "Rows, zenith to nadir (default 64)")->check(CLI::Range(2, 8192));
+    command->add_option("--columns", options->columns, "Columns, azimuth 0 to 360 degrees (default 256)")
+        ->check(CLI::Range(1, 8192));
+    command->add_option("--exposure", options->exposure, "Factor on the sky colour (default 1)")
+        ->check(CLI::Range(0.0f, 1.0e6f));
+    AddTimeAndPlaceOptions(command, *options);
+    command->callback([options] {
+        const auto node = MakeSky(*options);
+        const int rows = options->rows, columns = options->columns;
+        const std::size_t texels = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+        std::vector<float4> image(texels);
+        velk::sky::TextureGenerator::Make2DSkyImage(node.get(), rows, columns, image.data(),
+                                                    velk::sky::TextureGenerator::RGBA, options->exposure, true, 0.0f);
+        // The image files hold colour only: the fourth component (the exposure) is left out.
+        std::vector<float> rgb(3 * texels);
+        for (std::size_t t = 0; t < texels; ++t) {
+            rgb[3 * t + 0] = image[t].x;
+            rgb[3 * t + 1] = image[t].y;
+            rgb[3 * t + 2] = image[t].z;
+        }
+        const std::string failure = WriteSkyImage(options->out, columns, rows, rgb);
+        if (!failure.empty())
+            throw UsageError(failure);
+        if (options->json) {
+            const nlohmann::json answer = {{"file", options->out},
+                                           {"rows", rows},
+                                           {"columns", columns},
+                                           {"zenith", Triple(image.front())},
+                                           {"horizon", Triple(image[static_cast<std::size_t>((rows - 1) / 2) * columns])}};
+            std::cout << answer.dump(2) << '\n';
+            return;
+        }
+        std::cout << "sky gradient at " << Describe(*node) << '\n'
+                  << "wrote " << options->out << " (" << columns << " x " << rows << ")\n";
+    });
+}
+
 } // namespace
 
 void AddSkyCommand(CLI::App& app) {
@@ -213,6 +302,7 @@ void AddSkyCommand(CLI::App& app) {
     AddSunCommand(*sky);
     AddMoonCommand(*sky);
     AddColourCommand(*sky);
+    AddGradientCommand(*sky);
 }
 
 } // namespace nephora::cli

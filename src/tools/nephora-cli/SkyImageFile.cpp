@@ -1,0 +1,72 @@
+#include "SkyImageFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+
+// The writer's implementation lives in this file only, with internal linkage.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+namespace nephora::cli {
+
+namespace {
+
+std::string LowerCaseExtension(const std::string& filename) {
+    const std::size_t slash = filename.find_last_of('/');
+    const std::size_t dot = filename.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return "";
+    std::string extension = filename.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+// A TGA stored top row first, with the image descriptor's top-left origin bit (0x20, byte 17 of
+// the header) set: readers that ignore the origin and readers that honour it then agree that row 0
+// is the top. The writer stores rows bottom-up by default; asked to flip, it stores them top
+// first but still marks a bottom-left origin, which is corrected in place.
+int WriteTopDownTga(const char* path, int width, int height, const std::vector<std::uint8_t>& bytes) {
+    stbi_flip_vertically_on_write(1);
+    const int written = stbi_write_tga(path, width, height, 3, bytes.data());
+    stbi_flip_vertically_on_write(0);
+    if (!written)
+        return 0;
+    std::FILE* file = std::fopen(path, "r+b");
+    if (!file)
+        return 0;
+    const bool marked = std::fseek(file, 17, SEEK_SET) == 0 && std::fputc(0x20, file) == 0x20;
+    return std::fclose(file) == 0 && marked ? 1 : 0;
+}
+
+} // namespace
+
+std::string WriteSkyImage(const std::string& filename, int width, int height, const std::vector<float>& rgb) {
+    const std::string extension = LowerCaseExtension(filename);
+    const char* path = filename.c_str();
+    if (extension == ".hdr") {
+        if (!stbi_write_hdr(path, width, height, 3, rgb.data()))
+            return "cannot write " + filename;
+        return "";
+    }
+    if (extension != ".png" && extension != ".tga" && extension != ".jpg")
+        return "unknown image type '" + extension + "' of " + filename + " (use .hdr, .png, .tga or .jpg)";
+    std::vector<std::uint8_t> bytes(rgb.size());
+    std::transform(rgb.begin(), rgb.end(), bytes.begin(), [](float c) {
+        const float scaled = std::clamp(255.0f * c, 0.0f, 255.0f); // NaN → 0 below
+        return static_cast<std::uint8_t>(scaled == scaled ? static_cast<int>(scaled) : 0);
+    });
+    int written = 0;
+    if (extension == ".png")
+        written = stbi_write_png(path, width, height, 3, bytes.data(), width * 3);
+    else if (extension == ".tga")
+        written = WriteTopDownTga(path, width, height, bytes);
+    else
+        written = stbi_write_jpg(path, width, height, 3, bytes.data(), 95);
+    return written ? "" : "cannot write " + filename;
+}
+
+} // namespace nephora::cli

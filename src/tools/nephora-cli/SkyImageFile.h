@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace nephora::cli {
+
+// Writes an RGB image, row 0 at the top, chosen by the file's extension: ".hdr" as Radiance RGBE
+// from the floats, ".png", ".tga" and ".jpg" as 8 bits per channel (trunc(255·c), limited to
+// 0 … 255). `rgb` holds width × height × 3 floats, rows first. Returns an empty text on success,
+// else why it failed (unknown extension, or the file could not be written).
+std::string WriteSkyImage(const std::string& filename, int width, int height, const std::vector<float>& rgb);
+
+} // namespace nephora::cli
