@@ -1,0 +1,100 @@
+#version 330
+// Samplers name their texture units (layout binding): with every sampler on unit 0 until OGRE sets
+// them, samplers of different types would share a unit when the stages link.
+#extension GL_ARB_shading_language_420pack : require
+// Realtime clouds: view-dependent slices around the camera, rebuilt every frame. One source holds
+// both stages; OGRE defines OGRE_VERTEX_SHADER or OGRE_FRAGMENT_SHADER for the stage it compiles.
+//
+// Vertex layout (made per frame by the cloud renderer):
+//   vertex  world position (metres)
+//   uv0     colour-loss factor of the air between the camera and the slice (per channel)
+//   uv1     in-scattered light of that air, lit
+//   uv2     3D cloud volume coordinate
+//   uv3     (optical depth of the slice, fade of the slice)
+//   uv4     2D noise coordinate (with NOISE_2D only)
+
+#ifndef CLOUD_SLICES
+#define CLOUD_SLICES 15
+#endif
+
+#ifdef OGRE_VERTEX_SHADER
+
+uniform mat4 worldViewProj;
+
+in vec4 vertex;
+in vec4 uv0;
+in vec4 uv1;
+in vec4 uv2;
+in vec4 uv3;
+#ifdef NOISE_2D
+in vec4 uv4;
+#endif
+
+out vec3 worldPosition;
+out vec3 colourLoss;
+out vec3 inscatter;
+out vec3 volumeCoordinate;
+out vec2 slice;
+out vec2 noiseCoordinate;
+
+void main() {
+    gl_Position = worldViewProj * vertex;
+    worldPosition = vertex.xyz;
+    colourLoss = uv0.xyz;
+    inscatter = uv1.xyz;
+    volumeCoordinate = uv2.xyz;
+    slice = uv3.xy;
+#ifdef NOISE_2D
+    noiseCoordinate = uv4.xy;
+#else
+    noiseCoordinate = vec2(0.0);
+#endif
+}
+
+#else
+
+#include "CloudCommon.glsl"
+
+layout(binding = 0) uniform sampler3D cloudState;      // the current cloud state
+#ifdef NOISE_2D
+layout(binding = 1) uniform sampler2D cloudNoise;      // random directions, 2D
+#else
+layout(binding = 1) uniform sampler3D cloudNoise;      // random directions, 3D
+#endif
+layout(binding = 2) uniform sampler3D nextCloudState;  // the state the clouds are changing into
+uniform vec4 noiseParams;          // custom 2: (fractal scale / volume size, 1 / noise scale)
+uniform vec4 lightParams;          // custom 3
+uniform vec4 stateBlend;           // custom 5: (blend, 1 - blend, 0, 0)
+uniform vec4 ambientColour;        // custom 6
+
+in vec3 worldPosition;
+in vec3 colourLoss;
+in vec3 inscatter;
+in vec3 volumeCoordinate;
+in vec2 slice;
+in vec2 noiseCoordinate;
+
+out vec4 fragColour;
+
+void main() {
+    // Noise moves the lookup by up to the fractal scale, so the cloud edges break up below the
+    // grid's resolution.
+#ifdef NOISE_2D
+    vec3 noise = texture(cloudNoise, noiseCoordinate).xyz * 2.0 - 1.0;
+#else
+    vec3 noise = texture(cloudNoise, worldPosition * noiseParams.w).xyz * 2.0 - 1.0;
+#endif
+    vec3 lookup = volumeCoordinate + noise * noiseParams.xyz;
+    if (lookup.z < 0.0 || lookup.z > 1.0)
+        discard;
+    vec4 texel = texture(cloudState, lookup) * stateBlend.y + texture(nextCloudState, lookup) * stateBlend.x;
+    CloudCell cell = UnpackCell(texel);
+    float opacity = (1.0 - exp(-cell.density * slice.x)) * slice.y;
+    if (opacity <= 0.0)
+        discard;
+    vec3 viewDirection = normalize(worldPosition - cameraPosition);
+    vec3 colour = CloudRadiance(cell, viewDirection, lightParams, ambientColour.rgb);
+    fragColour = vec4(colour * colourLoss + inscatter, opacity);
+}
+
+#endif

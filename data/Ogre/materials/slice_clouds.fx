@@ -1,0 +1,43 @@
+#version 330
+// Samplers name their texture units (layout binding): with every sampler on unit 0 until OGRE sets
+// them, samplers of different types would share a unit when the stages link.
+#extension GL_ARB_shading_language_420pack : require
+// Slice clouds: each shell around the camera shows the cloud where it crosses the cloud volume;
+// drawn outermost first and blended, the shells add up to the volume. CLOUD_SLICES is the number
+// of shells.
+
+#include "CloudCommon.glsl"
+
+#ifndef CLOUD_SLICES
+#define CLOUD_SLICES 15
+#endif
+
+layout(binding = 0) uniform sampler3D cloudVolume;
+uniform vec4 boxOrigin;         // custom 0: (volume origin - drift) in km
+uniform vec4 boxScale;          // custom 1: 1 / volume size, per km
+uniform vec4 noiseParams;       // custom 2: (1000 / noise scale, fractal scale in km, alpha sharpness, 0)
+uniform vec4 lightParams;       // custom 3
+uniform vec4 ambientColour;     // custom 6
+
+in vec3 worldPosition;
+in float opticalThickness;
+
+out vec4 fragColour;
+
+void main() {
+    vec3 volume = (worldPosition * 0.001 - boxOrigin.xyz) * boxScale.xyz;
+    // Across the layer the volume ends; across the ground its edges follow the texture's
+    // addressing (wrapped for a tiling cloud).
+    if (volume.z < 0.0 || volume.z > 1.0)
+        discard;
+    CloudCell cell = UnpackCell(texture(cloudVolume, volume));
+    float opacity = 1.0 - exp(-cell.density * opticalThickness);
+    opacity = clamp(opacity * max(noiseParams.z, 1.0), 0.0, 1.0);
+    if (opacity <= 0.0)
+        discard;
+
+    vec3 toFragment = worldPosition - cameraPosition;
+    float distanceMetres = length(toFragment);
+    vec3 colour = CloudRadiance(cell, toFragment / max(distanceMetres, 1e-3), lightParams, ambientColour.rgb);
+    fragColour = vec4(AerialPerspective(colour, distanceMetres), opacity);
+}

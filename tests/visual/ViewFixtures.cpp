@@ -1,0 +1,45 @@
+#include "ViewFixtures.h"
+
+#include <OgreLogManager.h>
+#include <OgrePixelFormat.h>
+#include <OgreRenderWindow.h>
+
+#include <algorithm>
+
+namespace velk::visual::test {
+
+FrameCounter::FrameCounter(Ogre::RenderTarget* target) : target(target) { target->addListener(this); }
+
+FrameCounter::~FrameCounter() { target->removeListener(this); }
+
+LogErrors::LogErrors() { Ogre::LogManager::getSingleton().getDefaultLog()->addListener(this); }
+
+LogErrors::~LogErrors() { Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(this); }
+
+void LogErrors::messageLogged(const Ogre::String& message, Ogre::LogMessageLevel level, bool, const Ogre::String&,
+                              bool&) {
+    if (level == Ogre::LML_CRITICAL || message.find("rror") != std::string::npos)
+        errors.push_back(message);
+}
+
+int Picture::Brightest(int left, int top, int right, int bottom) const {
+    int brightest = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            brightest = std::max({brightest, int(At(x, y)[0]), int(At(x, y)[1]), int(At(x, y)[2])});
+    return brightest;
+}
+
+Picture ReadWindow(Ogre::RenderWindow* window) {
+    Picture picture;
+    picture.width = static_cast<int>(window->getWidth());
+    picture.height = static_cast<int>(window->getHeight());
+    picture.rgba.resize(static_cast<std::size_t>(picture.width) * picture.height * 4);
+    const Ogre::PixelBox box(picture.width, picture.height, 1, Ogre::PF_BYTE_RGBA, picture.rgba.data());
+    // As OGRE takes a screenshot of a window: from the buffer drawn into, which keeps the last
+    // frame after the swap here. (The front buffer of a window of Xvfb reads back black.)
+    window->copyContentsToMemory(Ogre::Box(0, 0, picture.width, picture.height), box);
+    return picture;
+}
+
+} // namespace velk::visual::test
