@@ -6,9 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-// The PNG writer with internal linkage in this file.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
 namespace nephora::cli {

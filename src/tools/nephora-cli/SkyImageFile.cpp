@@ -5,9 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 
-// The writer's implementation lives in this file only, with internal linkage.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
 namespace nephora::cli {
