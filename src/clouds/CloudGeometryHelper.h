@@ -24,17 +24,17 @@ public:
     static constexpr unsigned AzimuthSteps = 36;   // A
 
     struct Vertex {
-        float x, y, z;          // world position with the earth-curvature drop
-        float x2, y2, flatZ;    // the same without the drop
-        float u, v;             // noise texture coordinates
+        float x, y, z;       // world position with the earth-curvature drop
+        float x2, y2, flatZ; // the same without the drop
+        float u, v;          // noise texture coordinates
     };
 
     struct QuadStrip {
         std::vector<unsigned> indices; // into GetVertices(), drawn as a triangle strip
         float radius;
         float radius2;
-        float elevation;    // of the strip's lower ring
-        float elevation2;   // elevation + π/E
+        float elevation;  // of the strip's lower ring
+        float elevation2; // elevation + π/E
     };
 
     struct RealtimeSlice {
@@ -43,7 +43,7 @@ public:
         float noiseU = 0.0f;
         float noiseV = 0.0f;
         float zero = 0.0f;
-        float fadeStep = 0.0f; // fade × band step
+        float fadeStep = 0.0f;              // fade × band step
         std::vector<QuadStrip*> quadStrips; // built for it this frame
     };
 
@@ -56,8 +56,8 @@ public:
     // 0 derives the radius from the cloud base (Make3DGeometry).
     void SetEffectiveEarthRadius(float radius) { m_EffectiveEarthRadius = radius; }
 
-    void Update(const math::Vector3& cameraPosition, const math::Vector3& cameraOffset, const math::Vector3& viewDirection,
-                const math::Vector3& up);
+    void Update(const math::Vector3& cameraPosition, const math::Vector3& cameraOffset,
+                const math::Vector3& viewDirection, const math::Vector3& up);
     void GetFrustumLimits(float tanHalfX, float tanHalfY, float& minElevation, float& maxElevation, float& minAzimuth,
                           float& maxAzimuth);
     void Update2DNoiseCoords();
@@ -78,6 +78,18 @@ public:
     unsigned GetSliceCount() const { return m_SliceCount; }
     // The table entry (u, v) for elevation index i (0 … E) and azimuth index j (taken mod A).
     void GetNoiseCoord(unsigned i, unsigned j, float& u, float& v) const;
+    // The last frustum window (GetFrustumLimits): elevations in radians, azimuth indices of 2π/A
+    // each, first … last inclusive.
+    float GetMinElevation() const { return m_MinElevation; }
+    float GetMaxElevation() const { return m_MaxElevation; }
+    int GetFirstAzimuthIndex() const { return m_FirstAzimuthIndex; }
+    int GetLastAzimuthIndex() const { return m_LastAzimuthIndex; }
+    // The bands of slices, coarsest first: the radius of a band's nearest slice, the spacing of its
+    // slices (metres), and its slices, nearest first.
+    unsigned GetBandCount() const { return static_cast<unsigned>(m_Bands.size()); }
+    float GetBandStart(unsigned band) const { return m_Bands[band].start; }
+    float GetBandStep(unsigned band) const { return m_Bands[band].step; }
+    const std::vector<RealtimeSlice>& GetBandSlices(unsigned band) const { return m_Bands[band].slices; }
 
 private:
     struct Band {
@@ -90,6 +102,10 @@ private:
     };
 
     void FreshOffsets(RealtimeSlice& slice);
+    // A slice that replaces one passed out of its band: new radius, fresh offsets, no strips.
+    void Renew(RealtimeSlice& slice, float radius);
+    void ScrollBands(float forward);
+    void FollowViewWithNoiseFrame(const math::Vector3& motion);
 
     float m_NoiseOffsetX = 0.0f;
     float m_NoiseOffsetY = 0.0f;

@@ -28,12 +28,22 @@ class ShowProgressInterface;
 // The caller owns and sizes every texel array (texel count × bytes per texel).
 namespace velk::clouds::TextureGenerator {
 
+// A channel's shift is the position of its mask's lowest set bit and its maximum mask >> shift
+// (both 0 for a mask of 0). bytesPerTexel is held to 1 … 4. Until the first call the layout is
+// 32-bit A8R8G8B8 (0xFF0000, 0xFF00, 0xFF, 0xFF000000, 4).
 void SetBits(unsigned redMask, unsigned greenMask, unsigned blueMask, unsigned alphaMask, unsigned bytesPerTexel);
+
+// One texel in the current layout from four fractions (each held to [0, 1], × channel maximum,
+// truncated): what the cloud fills write for density, direct, secondary and ambient light.
+unsigned PackTexel(float red, float green, float blue, float alpha);
+// One noise texel in the current layout: each component of `direction` mapped from [−1, 1] to
+// [0, channel maximum], alpha 0.
+unsigned PackDirection(const math::Vector3& direction);
 
 // The whole cloud at its own grid resolution and box. False, writing nothing, while the cloud
 // needs recalculation. progress may be null; node is the owner named to it.
-bool Make3DCloudTexture(CloudInterface* cloud, unsigned char* texels, graph::standardnodes::ShowProgressInterface* progress,
-                        graph::meta::Node* node, bool swapYZ);
+bool Make3DCloudTexture(CloudInterface* cloud, unsigned char* texels,
+                        graph::standardnodes::ShowProgressInterface* progress, graph::meta::Node* node, bool swapYZ);
 // The same at nx × ny × nz texels over the box min … max.
 bool Make3DCloudTexture(CloudInterface* cloud, unsigned nx, unsigned ny, unsigned nz, const math::Vector3& min,
                         const math::Vector3& max, unsigned char* texels,
@@ -44,8 +54,7 @@ bool Make3DCloudTexture(CloudInterface* cloud, unsigned nx, unsigned ny, unsigne
 // texture is one layer sampled at 5 % of the box height. Always true.
 bool PartialCloudTextureFill(CloudInterface* cloud, unsigned first, unsigned count, unsigned char* texels, bool swapYZ,
                              bool flat);
-bool PartialCloudTextureFill(CloudInterface* cloud, unsigned first, unsigned count, unsigned char* texels,
-                             bool swapYZ);
+bool PartialCloudTextureFill(CloudInterface* cloud, unsigned first, unsigned count, unsigned char* texels, bool swapYZ);
 // The flat layer: PartialCloudTextureFill(cloud, first, count, texels, false, true).
 bool Partial2DCloudTextureFill(CloudInterface* cloud, unsigned first, unsigned count, unsigned char* texels);
 
