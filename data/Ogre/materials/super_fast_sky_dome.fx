@@ -1,10 +1,12 @@
 #version 330
-// "Velk/SuperFastSkyDome": the sky colour by elevation alone, from the 1D in-scatter table
-// "superFastSkyTexture" (zenith first, nadir last), times the sun's radiance. The view recompiles
-// this program at each sky update.
+// "Velk/SuperFastSkyDome": the sky from the 1D in-scatter table "superFastSkyTexture", which
+// holds the in-scatter by elevation alone (sunlight taken straight above the viewer, see
+// sky_dome_common.glsl); the phase function still brings in the sun's side of the sky. The view
+// recompiles this program at each sky update.
 
-uniform sampler1D superFastSky;  // unit 0: isotropic in-scatter factor x exposure
-uniform vec4 sunRadiance;        // light_specular_colour 4
+#include "sky_dome_common.glsl"
+
+uniform sampler1D superFastSky; // unit 0: isotropic in-scatter factor x exposure, half float
 
 in vec3 skyDirection;
 
@@ -12,6 +14,7 @@ out vec4 fragColour;
 
 void main() {
     vec3 d = normalize(skyDirection);
-    vec3 inscatter = texture(superFastSky, 0.5 - 0.5 * d.z).rgb;
-    fragColour = vec4(inscatter * sunRadiance.rgb, 1.0);
+    float texels = float(textureSize(superFastSky, 0));
+    vec3 inscatter = texture(superFastSky, ElevationCoordinate(d, texels)).rgb;
+    fragColour = vec4(inscatter * PhaseWeightedRatio(d), 1.0);
 }

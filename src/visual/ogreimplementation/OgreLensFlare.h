@@ -35,6 +35,10 @@ public:
     void SetMoonOffset(const Ogre::Vector3& offset) { m_MoonOffset = offset; }
     void SetMoonVisible(bool visible);
     void SetHidden(bool hidden);
+    // With the test on (the default), halo and burst show only while the camera sees the sun; a
+    // cube-map render, whose faces each see a part of the sky, switches it off.
+    void SetOcclusionTest(bool test) { m_OcclusionTest = test; }
+    bool GetOcclusionTest() const { return m_OcclusionTest; }
     // 0 … 1, exp(−optical depth of cloud toward the sun).
     void SetVisibility(float factor);
     float GetVisibility() const { return m_Visibility; }
@@ -56,6 +60,8 @@ private:
     void ApplyColour();
 
     Ogre::SceneManager* m_SceneManager;
+    // Tells at destruction whether the scene manager still exists (views may go first).
+    Ogre::String m_SceneManagerName;
     Ogre::Camera* m_Camera;
     bool m_Hidden = false;
     bool m_OcclusionTest = true;
@@ -70,6 +76,7 @@ private:
     float m_Visibility = 1.0f;
     bool m_MoonVisible = false;
     Ogre::ColourValue m_Colour = Ogre::ColourValue::White;
+    float m_SunScale = 1.0f;
 };
 
 } // namespace velk::visual::ogreimplementation

@@ -34,7 +34,8 @@ void FillSkyLookup(const Ogre::TexturePtr& texture, sky::SkyInterface* sky);
 // sky's Steps doubled for the fill when doubleSteps (restored afterwards).
 void FillFastSky(const Ogre::TexturePtr& texture, sky::SkyInterface* sky, float exposure, float altitude,
                  bool doubleSteps, float startDistance);
-// Partial refreshes that spread a fill over frames. position is the caller's refresh position:
+// Partial refreshes that spread a fill over frames; the altitude is taken as at least 0, the start
+// distance as 0, and only the texels refreshed are locked. position is the caller's refresh position:
 // "superFastSkyTexture" fills up to 64 texels from position and advances it, and a position that
 // has reached 64 goes back to 0 without a fill (so a full refresh takes two calls); "fastSkyTexture"
 // fills one row of 128 texels per call and wraps after 16384.
@@ -44,13 +45,21 @@ void RefreshFastSkyRow(const Ogre::TexturePtr& texture, sky::SkyInterface* sky, 
                        unsigned& position);
 
 // The shader carriers: fog colour and range, and "Light0" … "Light4" of the scene manager (which
-// must exist; missing lights are skipped), with the lights' sort distances forced to 0 … 4.
+// must exist), with the lights' sort distances forced to 0 … 4. A missing "Light0" is skipped; a
+// missing "Light1" … "Light4" (the skybox scene starts with "Light0" alone) is made as the view
+// makes them, a spotlight, so that the dome and the clouds of a cube-map render read the same sky.
+// Each carrier spotlight's cone is opened all round: OGRE hands a spotlight only to the objects
+// inside its cone, and the carriers must reach every object. A light takes its place and direction
+// from its scene node (one is made for a light without one); directions come out unit length, so
+// "Light1" carries the direction of R + M.
 void SetShaderCarriers(Ogre::SceneManager* sceneManager, sky::SkyInterface* sky, const Ogre::Vector3& cameraPosition,
                        const Ogre::Vector3& cameraDirection, const sky::float4& averageSkyColour,
                        float sunlightMultiplier);
 
 // Replaces pass 0's fragment program of the material by a fresh compile of the same source named
-// with one more "_". A missing material or program leaves it unchanged.
+// with one more "_", in the same language, with the preprocessor definitions OGRE and
+// USE_AERIAL_PERSPECTIVE and the old program's default parameters; the old program is removed.
+// A missing material or program, or a new program that does not compile, leaves it unchanged.
 void RecompileFragmentProgram(const Ogre::String& materialName);
 
 // The live dome: switches "SkyBox/Generated" and the other dome off and the chosen dome on
@@ -66,8 +75,10 @@ void HideSkyBox(Ogre::SceneManager* sceneManager, const Ogre::String& material);
 // stashPath + face + (".hdr" with hdr, else ".tga"). stashPath is a path under the data directory.
 extern const char* const CubeFaceNames[6]; // "bottom", "top", "left", "right", "front", "back"
 Ogre::String CubeFaceFile(const Ogre::String& stashPath, int face, bool hdr);
-// Reloads every face texture whose file exists and whose format matches, and assigns the six face
-// names as the cubic texture of "SkyBox/Generated". Errors leave the previous faces in place.
+// Assigns the six face files (by their file names) as the cube map of "SkyBox/Generated" and reads
+// them anew. OGRE finds them by name in the resource group "General": their folder (the data
+// directory's textures folder) is indexed there anew when OGRE does not know the files yet. While
+// any of the six files is missing, and on errors, the sky box keeps its previous faces.
 void RestoreStashedSkyCube(const Ogre::String& stashPath, bool hdr);
 
 } // namespace velk::visual::ogreimplementation::SkyRendering
