@@ -1,21 +1,29 @@
-// Shared by the cloud fragment programs: how a cloud volume texel is packed, how sunlight is
-// scattered towards the eye, and the aerial perspective between the cloud and the eye.
+// Shared by the cloud fragment programs: how a cloud volume texel is packed, how the cloud scatters
+// sunlight and sky light towards the eye, and the air between the cloud and the eye.
 //
-// A volume texel (16-bit A4R4G4B4, packed by the cloud texture generator) holds:
-//   r  cloud density (0 or 1)       b  direct sunlight reaching the cell
-//   g  secondary (scattered) light  a  ambient sky light
+// A volume texel is 16-bit A4R4G4B4: the texture generator packs density into bits 8-11, direct
+// light into bits 0-3, secondary light into bits 4-7 and ambient light into bits 12-15, which OGRE
+// hands to the shader as
+//   r  cloud density (0 or 1 per cell)     b  direct sunlight reaching the cell
+//   g  secondary (scattered) sunlight      a  ambient sky light
 //
-// The sky reaches every program through OGRE's light and fog settings, which the view fills at
-// each sky update: light 0 is the sun (its direction points away from the sun), light 4 carries
-// the sky's local radiance (diffuse) and the sun's radiance (specular), both with the sunlight
-// multiplier applied; the fog colour is the extinction per metre (Rayleigh + Mie).
+// The sky reaches every program through OGRE's light and fog settings, filled by the view at each
+// sky update (β: scattering per km at sea-level density, R Rayleigh, M Mie):
+//   light 0 direction   the way sunlight travels (from the sun)
+//   light 1 diffuse     βM / (βR + βM), per channel; specular βR / (βR + βM); power: Mie eccentricity
+//   light 4 diffuse     sunlight arriving at the camera's altitude, times the sunlight multiplier
+//   fog colour          (βR + βM) per metre
 
-uniform vec4 sunDirection;  // light_direction 0, world frame
-uniform vec4 skyRadiance;   // light_diffuse_colour 4
-uniform vec4 sunRadiance;   // light_specular_colour 4
-uniform vec4 fogColour;     // extinction per metre
-uniform vec3 cameraPosition;
-// Brightness of scattered sunlight by the angle to the sun.
+uniform vec4 sunDirection;      // light_direction 0, world frame
+uniform vec4 mieShare;          // light_diffuse_colour 1
+uniform vec4 rayleighShare;     // light_specular_colour 1
+uniform float mieEccentricity;  // light_power 1
+uniform vec4 skyRadiance;       // light_diffuse_colour 4
+uniform vec4 fogColour;         // fog_colour
+uniform vec3 cameraPosition;    // camera_position, metres
+// Brightness of scattered sunlight over the angle to the sun: texel 0 facing away from the sun,
+// texel 63 looking into it. Light response x texel / floor gives the plain response away from the
+// sun, rising towards it by the anisotropic light (the light-response ratio in lightParams.z).
 layout(binding = 3) uniform sampler1D lightResponse;
 
 struct CloudCell {
@@ -27,20 +35,50 @@ struct CloudCell {
 
 CloudCell UnpackCell(vec4 texel) { return CloudCell(texel.r, texel.b, texel.g, texel.a); }
 
-// lightParams: (light response, anisotropic light, light-response ratio, secondary response),
-// each scaled by 0.05. ambientColour: the sky's colour from above at the camera, lit.
-vec3 CloudRadiance(CloudCell cell, vec3 viewDirection, vec4 lightParams, vec3 ambientColour) {
-    float towardsSun = dot(viewDirection, -sunDirection.xyz);
-    float response = texture(lightResponse, 0.5 + 0.5 * towardsSun).r;
-    float sun = cell.direct * (lightParams.x + lightParams.y * response) * 20.0;
-    float secondary = cell.secondary * lightParams.w * 20.0;
-    return sunRadiance.rgb * (sun + secondary) + ambientColour * cell.ambient;
+// Alpha sharpness 0 keeps the density as filtered; towards 0.8 the edges between cloud and clear
+// air steepen.
+float SharpenDensity(float density, float sharpness) {
+    return clamp((density - 0.5 * sharpness) / (1.0 - sharpness), 0.0, 1.0);
 }
 
-vec3 AerialPerspective(vec3 colour, float distanceMetres) {
+// The cosine of the angle between the view direction and the direction to the sun.
+float TowardsSun(vec3 viewDirection) { return dot(viewDirection, -sunDirection.xyz); }
+
+// What a cell sends towards the eye. lightParams: (light response, anisotropic light,
+// light-response ratio, secondary response) x 0.05, the 0.05 bringing the sunlight (tens of units)
+// to display brightness; ambientColour: the sky above, lit, times the cloud's ambient light.
+vec3 CloudRadiance(CloudCell cell, float towardsSun, vec3 sunlight, vec4 lightParams, vec3 ambientColour) {
+    float response = texture(lightResponse, 0.5 + 0.5 * towardsSun).r;
+    float sun = cell.direct * lightParams.z * response + cell.secondary * lightParams.w;
+    return sunlight * sun + ambientColour * cell.ambient;
+}
+
+// Single scattering by the air: Rayleigh and Mie (Henyey-Greenstein-like, numerator (1 - g)^2)
+// phase functions weighted by each one's share of the scattering.
+vec3 AirPhase(float towardsSun) {
+    float g = mieEccentricity;
+    float rayleigh = 0.0596831 * (1.0 + towardsSun * towardsSun);
+    float mie = (1.0 - g) * (1.0 - g) / (12.566371 * pow(max(1.0 + g * g - 2.0 * g * towardsSun, 1e-4), 1.5));
+    return rayleigh * rayleighShare.rgb + mie * mieShare.rgb;
+}
+
+// The air's density along a path from height h0 to h1 (metres), relative to sea level: its mean
+// over the path for an exponential atmosphere of 8 km scale height.
+float MeanAirDensity(float h0, float h1) {
+    const float ScaleHeight = 8000.0;
+    float a = exp(-max(h0, 0.0) / ScaleHeight);
+    float b = exp(-max(h1, 0.0) / ScaleHeight);
+    float rise = max(h1, 0.0) - max(h0, 0.0);
+    return abs(rise) > 1.0 ? (a - b) * ScaleHeight / rise : a;
+}
+
+// The colour of something `distanceMetres` away at `height` metres, as seen through the air: dimmed
+// by the air's extinction and overlaid by the sunlight the air scatters towards the eye.
+vec3 AerialPerspective(vec3 colour, float distanceMetres, float height, float towardsSun) {
 #ifdef USE_AERIAL_PERSPECTIVE
-    vec3 transmittance = exp(-fogColour.rgb * distanceMetres);
-    return colour * transmittance + skyRadiance.rgb * (vec3(1.0) - transmittance);
+    float opticalDepth = distanceMetres * MeanAirDensity(cameraPosition.z, height);
+    vec3 transmittance = exp(-fogColour.rgb * opticalDepth);
+    return colour * transmittance + skyRadiance.rgb * AirPhase(towardsSun) * (vec3(1.0) - transmittance);
 #else
     return colour;
 #endif

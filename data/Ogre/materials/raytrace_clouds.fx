@@ -4,7 +4,9 @@
 #extension GL_ARB_shading_language_420pack : require
 // Raytraced clouds: one shell at the maximum cloud distance; every fragment marches the view ray
 // through the cloud volume (which reaches from the ground, or below it, to the cloud top) in
-// CLOUD_SLICES steps, front to back, and stops when the ray is opaque.
+// CLOUD_SLICES steps, front to back, and stops when the ray is opaque. The light of the cells
+// passed is gathered by their visibility and lit once; the air in front of the cloud is applied
+// once, at the mean distance of what was seen.
 
 #include "CloudCommon.glsl"
 
@@ -13,8 +15,10 @@
 #endif
 
 layout(binding = 0) uniform sampler3D cloudVolume;
+layout(binding = 1) uniform sampler3D cloudNoise;
 uniform vec4 boxOrigin;         // custom 0: (volume origin - drift) in km
 uniform vec4 boxScale;          // custom 1: 1 / volume size, per km
+uniform vec4 noiseParams;       // custom 2: (1000 / noise repeat length, fractal scale in km, alpha sharpness, 0)
 uniform vec4 lightParams;       // custom 3
 uniform vec4 raytraceParams;    // custom 4: (optical density per km, layer count, 0, 0)
 uniform vec4 ambientColour;     // custom 6
@@ -25,41 +29,53 @@ in float opticalThickness;
 out vec4 fragColour;
 
 void main() {
-    // The ray in volume coordinates ([0, 1] across the volume on each axis), from the camera.
-    vec3 start = (cameraPosition * 0.001 - boxOrigin.xyz) * boxScale.xyz;
-    vec3 worldDirection = normalize(worldPosition - cameraPosition);
-    vec3 direction = worldDirection * 0.001 * boxScale.xyz;  // volume units per metre
+    vec3 toShell = worldPosition - cameraPosition;
+    float shellKm = length(toShell) * 0.001;
+    vec3 direction = toShell / max(shellKm * 1000.0, 1e-3);
+    // The ray in km from the drifted volume origin: relative(t) = start + direction * t, t in km.
+    vec3 start = cameraPosition * 0.001 - boxOrigin.xyz;
 
-    // Where the ray is inside the layer (z in [0, 1]); x and y follow the texture addressing.
+    // Where the ray is inside the layer (volume z in [0, 1]); x and y follow the texture addressing.
     float enter = 0.0;
-    float leave = 1e9;
-    if (abs(direction.z) > 1e-12) {
-        float t0 = (0.0 - start.z) / direction.z;
-        float t1 = (1.0 - start.z) / direction.z;
-        enter = max(0.0, min(t0, t1));
-        leave = max(t0, t1);
-    } else if (start.z < 0.0 || start.z > 1.0) {
+    float leave = shellKm;
+    float rise = direction.z * boxScale.z;
+    float layer = start.z * boxScale.z;
+    if (abs(rise) > 1e-9) {
+        float t0 = (0.0 - layer) / rise;
+        float t1 = (1.0 - layer) / rise;
+        enter = max(enter, min(t0, t1));
+        leave = min(leave, max(t0, t1));
+    } else if (layer < 0.0 || layer > 1.0) {
         discard;
     }
-    float shellDistance = length(worldPosition - cameraPosition);
-    leave = min(leave, shellDistance);
     if (leave <= enter)
         discard;
 
-    float stepMetres = (leave - enter) / float(CLOUD_SLICES);
-    float stepOpticalDepth = raytraceParams.x * stepMetres * 0.001;
-    vec3 colour = vec3(0.0);
+    float stepKm = (leave - enter) / float(CLOUD_SLICES);
+    float stepOpticalDepth = raytraceParams.x * stepKm;
+    vec4 gathered = vec4(0.0);  // direct, secondary, ambient, distance, weighted by visibility
     float transmittance = 1.0;
-    for (int i = 0; i < CLOUD_SLICES && transmittance > 0.01; ++i) {
-        float t = enter + (float(i) + 0.5) * stepMetres;
-        CloudCell cell = UnpackCell(texture(cloudVolume, start + direction * t));
-        float opacity = 1.0 - exp(-cell.density * stepOpticalDepth);
-        vec3 light = AerialPerspective(CloudRadiance(cell, worldDirection, lightParams, ambientColour.rgb), t);
-        colour += transmittance * opacity * light;
-        transmittance *= 1.0 - opacity;
+    for (int i = 0; i < CLOUD_SLICES; ++i) {
+        float t = enter + (float(i) + 0.5) * stepKm;
+        vec3 relative = start + direction * t;
+        vec3 noise = texture(cloudNoise, relative * noiseParams.x).xyz * 2.0 - 1.0;
+        CloudCell cell = UnpackCell(texture(cloudVolume, (relative + noise * noiseParams.y) * boxScale.xyz));
+        float opacity = 1.0 - exp(-SharpenDensity(cell.density, noiseParams.z) * stepOpticalDepth);
+        float seen = transmittance * opacity;
+        gathered += seen * vec4(cell.direct, cell.secondary, cell.ambient, t);
+        transmittance -= seen;
+        if (transmittance < 0.01)
+            break;
     }
     float opacity = 1.0 - transmittance;
-    if (opacity <= 0.0)
+    if (opacity < 1.0 / 255.0)
         discard;
-    fragColour = vec4(colour / opacity, opacity);
+
+    gathered /= opacity;
+    float towardsSun = TowardsSun(direction);
+    CloudCell mean = CloudCell(1.0, gathered.x, gathered.y, gathered.z);
+    vec3 colour = CloudRadiance(mean, towardsSun, skyRadiance.rgb, lightParams, ambientColour.rgb);
+    float distanceMetres = gathered.w * 1000.0;
+    float seenHeight = cameraPosition.z + direction.z * distanceMetres;
+    fragColour = vec4(AerialPerspective(colour, distanceMetres, seenHeight, towardsSun), opacity);
 }

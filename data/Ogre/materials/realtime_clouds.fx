@@ -6,11 +6,11 @@
 // both stages; OGRE defines OGRE_VERTEX_SHADER or OGRE_FRAGMENT_SHADER for the stage it compiles.
 //
 // Vertex layout (made per frame by the cloud renderer):
-//   vertex  world position (metres)
+//   vertex  world position (metres, with the earth's curvature)
 //   uv0     colour-loss factor of the air between the camera and the slice (per channel)
-//   uv1     in-scattered light of that air, lit
+//   uv1     sunlight the air in between scatters, lit, before the phase function
 //   uv2     3D cloud volume coordinate
-//   uv3     (optical depth of the slice, fade of the slice)
+//   uv3     (optical thickness of the slice, fade of the slice)
 //   uv4     2D noise coordinate (with NOISE_2D only)
 
 #ifndef CLOUD_SLICES
@@ -20,6 +20,11 @@
 #ifdef OGRE_VERTEX_SHADER
 
 uniform mat4 worldViewProj;
+uniform vec4 sunDirection;      // light_direction 0, world frame
+uniform vec4 mieShare;          // light_diffuse_colour 1
+uniform vec4 rayleighShare;     // light_specular_colour 1
+uniform float mieEccentricity;  // light_power 1
+uniform vec3 cameraPosition;
 
 in vec4 vertex;
 in vec4 uv0;
@@ -41,7 +46,12 @@ void main() {
     gl_Position = worldViewProj * vertex;
     worldPosition = vertex.xyz;
     colourLoss = uv0.xyz;
-    inscatter = uv1.xyz;
+    // The air's phase functions vary slowly over a slice: weighted here, per vertex.
+    float towardsSun = dot(normalize(vertex.xyz - cameraPosition), -sunDirection.xyz);
+    float g = mieEccentricity;
+    float rayleigh = 0.0596831 * (1.0 + towardsSun * towardsSun);
+    float mie = (1.0 - g) * (1.0 - g) / (12.566371 * pow(max(1.0 + g * g - 2.0 * g * towardsSun, 1e-4), 1.5));
+    inscatter = uv1.xyz * (rayleigh * rayleighShare.rgb + mie * mieShare.rgb);
     volumeCoordinate = uv2.xyz;
     slice = uv3.xy;
 #ifdef NOISE_2D
@@ -62,7 +72,9 @@ layout(binding = 1) uniform sampler2D cloudNoise;      // random directions, 2D
 layout(binding = 1) uniform sampler3D cloudNoise;      // random directions, 3D
 #endif
 layout(binding = 2) uniform sampler3D nextCloudState;  // the state the clouds are changing into
-uniform vec4 noiseParams;          // custom 2: (fractal scale / volume size, 1 / noise scale)
+uniform vec4 boxOrigin;            // custom 0: volume origin - drift, metres
+uniform vec4 sunlight;             // custom 1: sunlight arriving at the cloud's mid-height
+uniform vec4 noiseParams;          // custom 2: (fractal scale / volume size, 1 / noise repeat length)
 uniform vec4 lightParams;          // custom 3
 uniform vec4 stateBlend;           // custom 5: (blend, 1 - blend, 0, 0)
 uniform vec4 ambientColour;        // custom 6
@@ -78,22 +90,22 @@ out vec4 fragColour;
 
 void main() {
     // Noise moves the lookup by up to the fractal scale, so the cloud edges break up below the
-    // grid's resolution.
+    // grid's resolution; it moves with the cloud.
 #ifdef NOISE_2D
     vec3 noise = texture(cloudNoise, noiseCoordinate).xyz * 2.0 - 1.0;
 #else
-    vec3 noise = texture(cloudNoise, worldPosition * noiseParams.w).xyz * 2.0 - 1.0;
+    vec3 noise = texture(cloudNoise, (worldPosition - boxOrigin.xyz) * noiseParams.w).xyz * 2.0 - 1.0;
 #endif
     vec3 lookup = volumeCoordinate + noise * noiseParams.xyz;
     if (lookup.z < 0.0 || lookup.z > 1.0)
         discard;
-    vec4 texel = texture(cloudState, lookup) * stateBlend.y + texture(nextCloudState, lookup) * stateBlend.x;
+    vec4 texel = mix(texture(cloudState, lookup), texture(nextCloudState, lookup), clamp(stateBlend.x, 0.0, 1.0));
     CloudCell cell = UnpackCell(texel);
-    float opacity = (1.0 - exp(-cell.density * slice.x)) * slice.y;
-    if (opacity <= 0.0)
+    float opacity = 1.0 - exp(-cell.density * slice.x);
+    if (opacity < 1.0 / 255.0)
         discard;
-    vec3 viewDirection = normalize(worldPosition - cameraPosition);
-    vec3 colour = CloudRadiance(cell, viewDirection, lightParams, ambientColour.rgb);
+    float towardsSun = TowardsSun(normalize(worldPosition - cameraPosition));
+    vec3 colour = CloudRadiance(cell, towardsSun, sunlight.rgb, lightParams, ambientColour.rgb);
     fragColour = vec4(colour * colourLoss + inscatter, opacity);
 }
 

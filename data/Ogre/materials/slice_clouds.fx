@@ -4,7 +4,8 @@
 #extension GL_ARB_shading_language_420pack : require
 // Slice clouds: each shell around the camera shows the cloud where it crosses the cloud volume;
 // drawn outermost first and blended, the shells add up to the volume. CLOUD_SLICES is the number
-// of shells.
+// of shells. A tileable noise of random directions moves each lookup by up to the fractal scale,
+// so that cloud edges break up below the grid's resolution.
 
 #include "CloudCommon.glsl"
 
@@ -13,9 +14,10 @@
 #endif
 
 layout(binding = 0) uniform sampler3D cloudVolume;
+layout(binding = 1) uniform sampler3D cloudNoise;
 uniform vec4 boxOrigin;         // custom 0: (volume origin - drift) in km
 uniform vec4 boxScale;          // custom 1: 1 / volume size, per km
-uniform vec4 noiseParams;       // custom 2: (1000 / noise scale, fractal scale in km, alpha sharpness, 0)
+uniform vec4 noiseParams;       // custom 2: (1000 / noise repeat length, fractal scale in km, alpha sharpness, 0)
 uniform vec4 lightParams;       // custom 3
 uniform vec4 ambientColour;     // custom 6
 
@@ -25,19 +27,21 @@ in float opticalThickness;
 out vec4 fragColour;
 
 void main() {
-    vec3 volume = (worldPosition * 0.001 - boxOrigin.xyz) * boxScale.xyz;
+    vec3 relative = worldPosition * 0.001 - boxOrigin.xyz;  // km, moving with the cloud
+    vec3 noise = texture(cloudNoise, relative * noiseParams.x).xyz * 2.0 - 1.0;
+    vec3 volume = (relative + noise * noiseParams.y) * boxScale.xyz;
     // Across the layer the volume ends; across the ground its edges follow the texture's
     // addressing (wrapped for a tiling cloud).
     if (volume.z < 0.0 || volume.z > 1.0)
         discard;
     CloudCell cell = UnpackCell(texture(cloudVolume, volume));
-    float opacity = 1.0 - exp(-cell.density * opticalThickness);
-    opacity = clamp(opacity * max(noiseParams.z, 1.0), 0.0, 1.0);
-    if (opacity <= 0.0)
+    float opacity = 1.0 - exp(-SharpenDensity(cell.density, noiseParams.z) * opticalThickness);
+    if (opacity < 1.0 / 255.0)
         discard;
 
     vec3 toFragment = worldPosition - cameraPosition;
     float distanceMetres = length(toFragment);
-    vec3 colour = CloudRadiance(cell, toFragment / max(distanceMetres, 1e-3), lightParams, ambientColour.rgb);
-    fragColour = vec4(AerialPerspective(colour, distanceMetres), opacity);
+    float towardsSun = TowardsSun(toFragment / max(distanceMetres, 1e-3));
+    vec3 colour = CloudRadiance(cell, towardsSun, skyRadiance.rgb, lightParams, ambientColour.rgb);
+    fragColour = vec4(AerialPerspective(colour, distanceMetres, worldPosition.z, towardsSun), opacity);
 }

@@ -19,5 +19,7 @@ void AddDemoCommand(CLI::App& app);
 void AddCloudCommand(CLI::App& app);
 void AddSkyCommand(CLI::App& app);
 void AddPropsCommand(CLI::App& app);
+// Only in builds with the rendering layer (NEPHORA_WITH_RENDER).
+void AddRenderCommand(CLI::App& app);
 
 } // namespace nephora::cli

@@ -7,6 +7,7 @@
 // Angles on the command line are degrees (north and east positive); the JSON answers give radians.
 
 #include "Commands.h"
+#include "SettingsFile.h"
 #include "SkyImageFile.h"
 
 #include "base/SmartPtr.h"
@@ -75,33 +76,12 @@ void AddTimeAndPlaceOptions(CLI::App* command, TimeAndPlace& o) {
     command->add_option("--sky", o.skyFile, "Start from the sky settings in this XML file (sky.xml)");
 }
 
-// Loads a sky settings file into the node. A file that cannot be read or that the XML loader
-// refuses is a user error; the loader's own report on standard error becomes that one line.
-void LoadSkyFile(SkyNode* node, const std::string& filename) {
-    // A folder opens as a stream too, but is no settings file.
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(filename, ignored) || !std::ifstream(filename))
-        throw UsageError("cannot open sky file " + filename);
-    velk::base::SmartPtr<velk::graph::xml::XMLNode> loader(new velk::graph::xml::XMLNode);
-    std::ostringstream report;
-    std::streambuf* const standardError = std::cerr.rdbuf(report.rdbuf());
-    try {
-        loader->LoadNode(node, filename, false);
-    } catch (...) {
-        std::cerr.rdbuf(standardError);
-        throw;
-    }
-    std::cerr.rdbuf(standardError);
-    if (!loader->GetLastError().empty())
-        throw UsageError("cannot load sky file " + filename + ": " + loader->GetLastError());
-}
-
 // A sky for the options, time-stepped so that the sun and the derived coefficients are current.
 // (Latitudes of ±90° and longitudes of ±180° land on the sky's limits, ±1.57 and ±3.14159 rad.)
 velk::base::SmartPtr<SkyNode> MakeSky(const TimeAndPlace& o) {
     velk::base::SmartPtr<SkyNode> node(new SkyNode);
     if (!o.skyFile.empty())
-        LoadSkyFile(node.get(), o.skyFile);
+        LoadSettingsFile(node.get(), o.skyFile, "sky");
     Sky& sky = *node;
     if (o.yearOption->count())
         sky.SetYear(o.year);

@@ -41,29 +41,41 @@ int WriteTopDownTga(const char* path, int width, int height, const std::vector<s
 
 } // namespace
 
-std::string WriteSkyImage(const std::string& filename, int width, int height, const std::vector<float>& rgb) {
+std::string WriteImage8(const std::string& filename, int width, int height, const std::vector<std::uint8_t>& rgb) {
     const std::string extension = LowerCaseExtension(filename);
     const char* path = filename.c_str();
-    if (extension == ".hdr") {
-        if (!stbi_write_hdr(path, width, height, 3, rgb.data()))
+    int written = 0;
+    if (extension == ".png")
+        written = stbi_write_png(path, width, height, 3, rgb.data(), width * 3);
+    else if (extension == ".tga")
+        written = WriteTopDownTga(path, width, height, rgb);
+    else if (extension == ".jpg")
+        written = stbi_write_jpg(path, width, height, 3, rgb.data(), 95);
+    else
+        return "unknown image type '" + extension + "' of " + filename + " (use .png, .tga or .jpg)";
+    return written ? "" : "cannot write " + filename;
+}
+
+std::string WriteSkyImage(const std::string& filename, int width, int height, const std::vector<float>& rgb) {
+    if (LowerCaseExtension(filename) == ".hdr") {
+        if (!stbi_write_hdr(filename.c_str(), width, height, 3, rgb.data()))
             return "cannot write " + filename;
         return "";
     }
-    if (extension != ".png" && extension != ".tga" && extension != ".jpg")
-        return "unknown image type '" + extension + "' of " + filename + " (use .hdr, .png, .tga or .jpg)";
+    if (!IsImage8Extension(filename))
+        return "unknown image type '" + LowerCaseExtension(filename) + "' of " + filename +
+               " (use .hdr, .png, .tga or .jpg)";
     std::vector<std::uint8_t> bytes(rgb.size());
     std::transform(rgb.begin(), rgb.end(), bytes.begin(), [](float c) {
         const float scaled = std::clamp(255.0f * c, 0.0f, 255.0f); // NaN → 0 below
         return static_cast<std::uint8_t>(scaled == scaled ? static_cast<int>(scaled) : 0);
     });
-    int written = 0;
-    if (extension == ".png")
-        written = stbi_write_png(path, width, height, 3, bytes.data(), width * 3);
-    else if (extension == ".tga")
-        written = WriteTopDownTga(path, width, height, bytes);
-    else
-        written = stbi_write_jpg(path, width, height, 3, bytes.data(), 95);
-    return written ? "" : "cannot write " + filename;
+    return WriteImage8(filename, width, height, bytes);
+}
+
+bool IsImage8Extension(const std::string& filename) {
+    const std::string extension = LowerCaseExtension(filename);
+    return extension == ".png" || extension == ".tga" || extension == ".jpg";
 }
 
 } // namespace nephora::cli

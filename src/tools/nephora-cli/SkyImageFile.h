@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,5 +11,9 @@ namespace nephora::cli {
 // 0 … 255). `rgb` holds width × height × 3 floats, rows first. Returns an empty text on success,
 // else why it failed (unknown extension, or the file could not be written).
 std::string WriteSkyImage(const std::string& filename, int width, int height, const std::vector<float>& rgb);
+
+// The same for 8-bit RGB (width × height × 3 bytes, row 0 at the top): ".png", ".tga", ".jpg".
+std::string WriteImage8(const std::string& filename, int width, int height, const std::vector<std::uint8_t>& rgb);
+bool IsImage8Extension(const std::string& filename);
 
 } // namespace nephora::cli

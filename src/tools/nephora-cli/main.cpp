@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
     nephora::cli::AddCloudCommand(app);
     nephora::cli::AddSkyCommand(app);
     nephora::cli::AddPropsCommand(app);
+#ifdef NEPHORA_WITH_RENDER
+    nephora::cli::AddRenderCommand(app);
+#endif
 
     // CLI11 would only say that a subcommand is required; name the word it did not know.
     if (argc > 1 && argv[1][0] != '-') {

@@ -1,0 +1,504 @@
+#include "visual/ogreimplementation/OgreViewNode.h"
+
+#include "visual/ogreimplementation/OgreCloudInterface.h"
+#include "visual/ogreimplementation/OgreDebugObject.h"
+#include "visual/ogreimplementation/OgreEngine.h"
+#include "visual/ogreimplementation/OgreFrameListener.h"
+#include "visual/ogreimplementation/OgreLensFlare.h"
+#include "visual/ogreimplementation/OgreView.h"
+
+#include <OgreCamera.h>
+#include <OgreHighLevelGpuProgramManager.h>
+#include <OgreLight.h>
+#include <OgreMatrix4.h>
+#include <OgreProfiler.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace velk::visual::ogreimplementation {
+
+namespace {
+
+// Window size of a factory-made view that is started later (pixels).
+constexpr int FactoryWidth = 800;
+constexpr int FactoryHeight = 600;
+constexpr float RadiansPerDegree = 0.017453292f;
+
+// The view runs below the interactive work of the program: the thread that makes it drops to a
+// lower priority (two nice steps, as "lowest" is two steps below normal). A system that refuses
+// leaves the priority as it is.
+void LowerThreadPriority() {
+    constexpr int LowestNice = 2;
+    const auto thread = static_cast<id_t>(gettid());
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0 && nice < LowestNice)
+        setpriority(PRIO_PROCESS, thread, LowestNice);
+}
+
+// A frame matrix of OrientationInterface: 16 floats, rows 0–2 the axes, row 3 the origin.
+Ogre::Matrix4 FrameMatrix(const float* m) {
+    return Ogre::Matrix4(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11], m[12], m[13], m[14],
+                         m[15]);
+}
+
+} // namespace
+
+OgreViewNode::OgreViewNode() : m_Loop(*this, 0, 0, FactoryWidth, FactoryHeight, 0, 0) {}
+
+OgreViewNode::OgreViewNode(int left, int top, int width, int height, unsigned long parentWindow,
+                           unsigned long inputWindow)
+    : m_Loop(*this, left, top, width, height, parentWindow, inputWindow) {
+    m_SuperFastSkyDome = true;
+    LowerThreadPriority();
+    DoActionStartView();
+}
+
+// The links own engine objects and every cloud knows this view as a client: both are let go while
+// the view node is still whole (a view destroyed explicitly, not through its last reference, has
+// not cleared its children yet).
+OgreViewNode::~OgreViewNode() {
+    ClearChildren();
+    m_LensFlare.reset();
+}
+
+graph::meta::Node* OgreViewNode::Creator() { return new OgreViewNode; }
+
+graph::meta::Node* OgreViewNode::Clone() const {
+    auto* clone = new OgreViewNode;
+    clone->operator=(static_cast<const Node&>(*this));
+    return clone;
+}
+
+graph::meta::Node& OgreViewNode::operator=(const Node& other) {
+    if (const auto* view = dynamic_cast<const OgreViewNode*>(&other); view && view != this) {
+        std::stringstream definition;
+        std::stringstream state;
+        view->StreamOutAutoPropertiesDefinition(definition);
+        view->StreamOutAutoPropertiesState(state);
+        StreamInAutoPropertiesDefinition(definition);
+        StreamInAutoPropertiesState(state);
+    }
+    return *this;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Streams
+
+std::ostream& OgreViewNode::RecursiveStreamOut(std::ostream& stream, bool recursive) const {
+    Group::RecursiveStreamOut(stream, recursive);
+    StreamOutAutoPropertiesDefinition(stream);
+    return StreamOut(stream);
+}
+
+std::istream& OgreViewNode::RecursiveStreamIn(std::istream& stream, bool recursive) {
+    Group::RecursiveStreamIn(stream, recursive);
+    StreamInAutoPropertiesDefinition(stream);
+    return StreamIn(stream);
+}
+
+std::ostream& OgreViewNode::RecursiveStateStreamOut(std::ostream& stream, bool recursive) const {
+    Group::RecursiveStateStreamOut(stream, recursive);
+    return StreamOutAutoPropertiesState(stream);
+}
+
+std::istream& OgreViewNode::RecursiveStateStreamIn(std::istream& stream, bool recursive) {
+    Group::RecursiveStateStreamIn(stream, recursive);
+    return StreamInAutoPropertiesState(stream);
+}
+
+std::istream& OgreViewNode::StreamIn(std::istream& stream) {
+    ChangedHDR();
+    return stream;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start and frame
+
+void OgreViewNode::DoActionStartView() {
+    if (m_Loop.HasView())
+        return;
+    if (!m_Loop.Start(GetEffectiveDataDirectory(), this, this, m_ShowFrameStats))
+        return;
+    OgreView* view = m_Loop.GetView();
+    m_StashPath = TexturePath("stash_");
+    m_GpuProgramManager = Ogre::HighLevelGpuProgramManager::getSingletonPtr();
+    CreateSkyLights();
+    Ogre::Light* sun = view->GetLight();
+    m_LensFlare =
+        std::make_shared<OgreLensFlare>(sun->getDerivedPosition(), view->GetCamera(), view->GetMainSceneManager());
+    m_LensFlare->SetMoonVisible(m_ShowMoon);
+    ChangedHDR();
+    ChangedShowOSD();
+    ChangedProfiling();
+    m_SkyRebuild = true;
+
+    // Nodes that arrived while the view had no engine objects get theirs now.
+    for (Node* node : m_DebugSources.GetNodes())
+        if (OgreDebug* link = m_DebugSources.GetLink(node); link && link->debug)
+            CreateDebugObject(*link);
+    InitSky();
+    for (OgreCloud* link : CloudLinks())
+        CreateCloudObject(*link);
+}
+
+// "Light1" … "Light4" carry sky parameters to the shaders (see SkyRendering::SetShaderCarriers);
+// each hangs from a node of its own, which places it.
+void OgreViewNode::CreateSkyLights() {
+    Ogre::SceneManager* sceneManager = GetView()->GetMainSceneManager();
+    for (int index = 1; index <= 4; ++index) {
+        const std::string name = "Light" + std::to_string(index);
+        if (sceneManager->hasLight(name))
+            continue;
+        Ogre::Light* light = sceneManager->createLight(name);
+        light->setType(Ogre::Light::LT_SPOTLIGHT);
+        sceneManager->getRootSceneNode()->createChildSceneNode()->attachObject(light);
+    }
+}
+
+// The frame lock, the rendering on demand, the idle input poll and the size check are the frame
+// loop's (OgreViewFrameLoop); around them the view keeps its clouds and sky up to date.
+bool OgreViewNode::TimeStep(float) {
+    if (!m_Loop.HasView())
+        return false;
+    auto frame = m_Loop.LockFrame();
+    if (!frame.owns_lock())
+        return false;
+    OgreView* view = m_Loop.GetView();
+    sky::SkyInterface* sky = m_Sky.Get();
+
+    DoRebuildCloudsIfNecessary();
+    if (m_AnimatedClouds && sky)
+        for (OgreCloud* link : CloudLinks())
+            if (link->renderer)
+                link->renderer->AdvanceTime(link->cloud, sky, m_CloudStepTimeHours, false);
+
+    // The engine reloaded the shared textures: their contents are gone.
+    if (view->GetTexturesLost()) {
+        CreateSkyLookup();
+        if (m_SkyRenderOption == SkyRenderCubeMap || m_CubeMapSky)
+            RestoreStashedSkyCube();
+        m_SkyRebuild = true;
+        view->SetTexturesLost(false);
+        for (OgreCloud* link : CloudLinks())
+            if (link->renderer)
+                link->renderer->InvalidateTextures();
+        RebuildClouds();
+        Redraw();
+    }
+
+    if (sky && sky->GetAtmosphericChecksum() != m_SkyChecksum) {
+        Rerender();
+        m_SkyChecksum = sky->GetAtmosphericChecksum();
+    }
+
+    // Keyboard camera control and the selection widgets belong to the view's interaction; the
+    // tracker passes let the view camera follow the scene camera and update the sky and clouds.
+    SelectorsUpdate();
+    // The cloud update remakes the sky's cube map and fast dome when asked; without clouds that
+    // falls to the frame, or the dome would stay empty.
+    if (m_SkyRebuild && m_Sky.Get()) {
+        MakeCubeMapBlueSky();
+        RemakeFastSky();
+        m_SkyRebuild = false;
+    }
+
+    if (m_LensFlare) {
+        m_LensFlare->SetSunOffset(-10000.0f * view->GetLight()->getDerivedDirection());
+        m_LensFlare->Update();
+    }
+    m_Loop.FinishFrame(m_AlwaysDraw);
+    return false;
+}
+
+void OgreViewNode::Resize(int width, int height) { m_Loop.Resize(width, height); }
+
+// ---------------------------------------------------------------------------------------------
+// Graph notifications
+
+void OgreViewNode::ChildAdded(Node* node, std::vector<Node*>& path) {
+    m_Trackers.ChildAdded(node, path);
+    Group::ChildAdded(node, path);
+}
+
+void OgreViewNode::ChildRemoved(Node* node) {
+    m_Trackers.ChildRemoved(node);
+    Group::ChildRemoved(node);
+}
+
+void OgreViewNode::ChildModified(Node* node) {
+    m_Trackers.ChildModified(node);
+    Group::ChildModified(node);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input: the view's interaction (camera keys, picking, widgets) is not part of this node yet.
+
+void OgreViewNode::HandleKeyDown(int) {}
+void OgreViewNode::HandleKeyUp(int) {}
+void OgreViewNode::HandleMouseMoved(int, int) {}
+void OgreViewNode::HandleMouseWheel(int) {}
+void OgreViewNode::HandleMousePressed(int, int, int) {}
+void OgreViewNode::HandleMouseReleased(int) {}
+
+// ---------------------------------------------------------------------------------------------
+// Change hooks (the cloud and sky ones are in OgreViewNodeClouds.cpp and OgreViewNodeSky.cpp)
+
+// The on-screen display comes with the view's interaction; until then the setting is only kept.
+void OgreViewNode::ChangedShowOSD() {}
+
+// HDR display (compositor and exposure listener) comes with the view's image output; until then
+// the setting only chooses the exposure of the sky textures and the stash file type.
+void OgreViewNode::ChangedHDR() {}
+
+void OgreViewNode::ChangedShowFrameStats() {
+    if (OgreFrameListener* listener = m_Loop.GetFrameListener())
+        listener->ShowDebugOverlay(m_ShowFrameStats);
+}
+
+void OgreViewNode::ChangedProfiling() {
+    if (Ogre::Profiler* profiler = Ogre::Profiler::getSingletonPtr()) {
+        profiler->setEnabled(m_EnableProfiling);
+        profiler->setUpdateDisplayFrequency(10);
+    }
+    Redraw();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cameras, orientations, keyboards, text displays, debug lines
+
+void OgreViewNode::InitNode(Node* node, CameraLink* link, std::vector<Node*>& path) {
+    auto* camera = dynamic_cast<graph::camera::CameraInterface*>(node);
+    auto* orientation = dynamic_cast<graph::standardnodes::OrientationInterface*>(node);
+    if (!camera || !orientation)
+        return;
+    link->camera = camera;
+    link->orientation = orientation;
+    link->matrixSource = orientation;
+    for (Node* ancestor : path)
+        if (auto* frame = dynamic_cast<graph::standardnodes::OrientationInterface*>(ancestor))
+            link->ancestors.push_back(frame);
+    if (!m_CurrentCamera)
+        m_CurrentCamera = link;
+}
+
+// The view camera takes the scene camera's pose in the world and its fields of view.
+void OgreViewNode::HandleNode(Node*, CameraLink* link) {
+    OgreView* view = GetView();
+    if (!view || !link->matrixSource || !m_UseCamera || link != m_CurrentCamera)
+        return;
+    // Frames act on row vectors: a point p of the camera's frame is at p·C·A1·A2·…·An in the world,
+    // A1 being the nearest orientation group above the camera. Built from the outermost inwards.
+    Ogre::Matrix4 world = Ogre::Matrix4::IDENTITY;
+    for (auto ancestor = link->ancestors.rbegin(); ancestor != link->ancestors.rend(); ++ancestor)
+        world = FrameMatrix((*ancestor)->GetOrientationAsPermanentMatrix()) * world;
+    world = FrameMatrix(link->matrixSource->GetOrientationAsPermanentMatrix()) * world;
+    // OGRE's matrices act on column vectors.
+    world = world.transpose();
+
+    // A field of view of 0 follows from the other one and the window's shape; a camera with neither
+    // leaves the view's fields as they are.
+    float horizontal = link->camera->GetHorizontalFieldOfViewDegrees() * RadiansPerDegree;
+    float vertical = link->camera->GetVerticalFieldOfViewDegrees() * RadiansPerDegree;
+    const float width = static_cast<float>(m_Loop.GetWidth());
+    const float height = static_cast<float>(m_Loop.GetHeight());
+    if (horizontal == 0.0f && vertical != 0.0f)
+        horizontal = vertical * width / height;
+    if (vertical == 0.0f)
+        vertical = horizontal * height / width;
+    Ogre::Camera* camera = view->GetCamera();
+    if (vertical > 0.0f && horizontal > 0.0f) {
+        camera->setFOVy(Ogre::Radian(vertical));
+        camera->setAspectRatio(horizontal / vertical);
+    }
+    Ogre::SceneNode* cameraNode = view->GetCameraNode();
+    cameraNode->setOrientation(Ogre::Quaternion(world.linear()));
+    cameraNode->setPosition(world.getTrans());
+}
+
+void OgreViewNode::RemovingNode(Node*, CameraLink* link) {
+    if (m_CurrentCamera == link)
+        m_CurrentCamera = nullptr;
+}
+
+void OgreViewNode::SelectCamera(graph::camera::CameraInterface* camera) {
+    for (Node* node : m_Cameras.GetNodes())
+        if (CameraLink* link = m_Cameras.GetLink(node); link && link->camera == camera)
+            m_CurrentCamera = link;
+}
+
+void OgreViewNode::InitNode(Node* node, OgreOrientation* link) {
+    link->orientation = dynamic_cast<graph::standardnodes::OrientationInterface*>(node);
+}
+
+void OgreViewNode::RemovingNode(Node*, OgreOrientation* link) {
+    if (m_SelectedOrientation == link)
+        m_SelectedOrientation = nullptr;
+}
+
+void OgreViewNode::InitNode(Node* node, KeyboardLink* link) {
+    link->keyboard = dynamic_cast<graph::standardnodes::KeyboardInterface*>(node);
+}
+
+void OgreViewNode::InitNode(Node* node, OSDLink* link) {
+    link->text = dynamic_cast<graph::standardnodes::TextOSDInterface*>(node);
+}
+
+void OgreViewNode::InitNode(Node* node, OgreDebug* link) {
+    link->debug = dynamic_cast<graph::standardnodes::VisualDebugInterface*>(node);
+    if (link->debug && HasView())
+        CreateDebugObject(*link);
+}
+
+void OgreViewNode::HandleNode(Node*, OgreDebug* link) {
+    if (!link->object)
+        return;
+    link->object->Rebuild(*link->debug);
+    link->object->setVisible(m_ShowOSD);
+}
+
+void OgreViewNode::RemovingNode(Node*, OgreDebug* link) { DestroyDebugObject(*link); }
+
+// Movable objects need names that are unique in their scene manager.
+void OgreViewNode::CreateDebugObject(OgreDebug& link) {
+    static unsigned count = 0;
+    link.object = new OgreDebugObject("debug" + std::to_string(++count));
+    link.sceneNode = GetView()->GetMainSceneManager()->getRootSceneNode()->createChildSceneNode();
+    link.sceneNode->attachObject(link.object);
+}
+
+void OgreViewNode::DestroyDebugObject(OgreDebug& link) {
+    if (link.sceneNode) {
+        link.sceneNode->detachAllObjects();
+        link.sceneNode->getCreator()->destroySceneNode(link.sceneNode);
+        link.sceneNode = nullptr;
+    }
+    delete link.object;
+    link.object = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+std::string OgreViewNode::GetEffectiveDataDirectory() const {
+    return m_DataDirectory.empty() ? OgreEngine::DefaultDataDirectory() : m_DataDirectory;
+}
+
+std::string OgreViewNode::TexturePath(const std::string& name) const {
+    std::string directory = GetEffectiveDataDirectory();
+    if (!directory.empty() && directory.back() != '/')
+        directory += '/';
+    return directory + "Ogre/materials/textures/" + name;
+}
+
+math::Vector3 OgreViewNode::CameraPosition() const {
+    if (const OgreView* view = GetView()) {
+        const Ogre::Vector3& position = view->GetCamera()->getDerivedPosition();
+        return {position.x, position.y, position.z};
+    }
+    return {0.0f, 0.0f, 0.0f};
+}
+
+math::Quaternion OgreViewNode::CameraOrientation() const {
+    if (const OgreView* view = GetView()) {
+        const Ogre::Quaternion& orientation = view->GetCamera()->getDerivedOrientation();
+        return {orientation.w, orientation.x, orientation.y, orientation.z};
+    }
+    return {};
+}
+
+math::Vector3 OgreViewNode::SunDirection() const {
+    if (const OgreView* view = GetView()) {
+        const Ogre::Vector3 toSun = -view->GetLight()->getDerivedDirection().normalisedCopy();
+        return {toSun.x, toSun.y, toSun.z};
+    }
+    return {0.0f, 0.0f, 1.0f};
+}
+
+math::Vector3 OgreViewNode::CloudCameraPosition() const {
+    return m_SkyRenderOption == SkyRenderLive ? CameraPosition() : math::Vector3(0.0f, 0.0f, 0.0f);
+}
+
+void OgreViewNode::GetViewPosition(float* position) const {
+    if (!HasView())
+        return;
+    const math::Vector3 camera = CameraPosition();
+    position[0] = camera.x;
+    position[1] = camera.y;
+    position[2] = camera.z;
+}
+
+float OgreViewNode::GetVerticalFoV() const {
+    const OgreView* view = GetView();
+    return view ? view->GetCamera()->getFOVy().valueRadians() : 0.0f;
+}
+
+float OgreViewNode::GetHorizontalFoV() const {
+    const OgreView* view = GetView();
+    return view ? GetVerticalFoV() * view->GetCamera()->getAspectRatio() : 0.0f;
+}
+
+float OgreViewNode::GetSunlightMultiplier() const {
+    const representation::ShaderOptions* options = m_ShaderOptions.Get();
+    return m_HDR || !options ? 1.0f : options->GetSunlightMultiplier();
+}
+
+void OgreViewNode::SetSunScale(float scale) {
+    if (m_LensFlare)
+        m_LensFlare->SetSunScale(scale);
+}
+
+// The flare shows images from the data directory's texture folder; an image from elsewhere is
+// copied there first (keeping its file name), unless it is that very file.
+void OgreViewNode::SetSunTexture(const std::string& path) {
+    try {
+        const std::string name = path.substr(path.find_last_of("/\\") + 1);
+        const std::string target = TexturePath(name);
+        std::error_code error;
+        const bool same = target == path || std::filesystem::equivalent(target, path, error);
+        if (!same) {
+            std::ifstream source(path, std::ios::binary);
+            if (!source)
+                return;
+            std::ofstream copy(target, std::ios::binary);
+            if (!copy)
+                return;
+            copy << source.rdbuf();
+        }
+        if (m_LensFlare) {
+            m_LensFlare->SetSunTexture(name);
+            Redraw();
+        }
+    } catch (const std::exception& exception) {
+        std::cerr << "The sun image " << path << " cannot be shown: " << exception.what() << '\n';
+    }
+}
+
+} // namespace velk::visual::ogreimplementation
+
+#include "graph/exporttable/Publication.h"
+
+VELK_PUBLISH_CLASS(velk::visual::ogreimplementation::OgreViewNode) {
+    using velk::visual::ogreimplementation::OgreViewNode;
+    publish.Base<velk::graph::meta::Group>();
+    publish.Base<velk::visual::representation::ViewInterface>();
+    publish.Base<velk::graph::standardnodes::KeyboardInterface>();
+    publish.Base<velk::graph::standardnodes::MouseInterface>();
+    publish.Base<velk::graph::meta::ResourceUser<velk::graph::standardnodes::ShowProgressInterface>>();
+    publish.Base<velk::clouds::CloudClientInterface>();
+    publish.Destructor();
+    publish.Function("Creator", &OgreViewNode::Creator);
+    publish.Function("Clone", &OgreViewNode::Clone);
+    publish.Function("TimeStep", &OgreViewNode::TimeStep);
+    publish.Function("DoActionStartView", &OgreViewNode::DoActionStartView);
+    VELK_PUBLISH_PROPERTIES(velk::visual::ogreimplementation::OgreViewNode, VELK_OGRE_VIEW_NODE_PROPERTIES)
+}

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Measures rendered pictures for the picture checks. Images are read through ImageMagick
+(`convert FILE ppm:-`), so every picture the viewer writes is also read back by an external reader.
+
+  picture.py size FILE                         -> "W H"
+  picture.py region FILE X0 Y0 X1 Y1           -> mean "R G B" (0-255) of the pixels in [X0,X1) x [Y0,Y1),
+                                                  coordinates as fractions of the width and height
+  picture.py changed A B X0 Y0 X1 Y1 [LIMIT]   -> fraction of pixels of the region whose largest channel
+                                                  difference between A and B exceeds LIMIT (default 24)
+  picture.py compare FILE REFERENCE            -> "MEAN MAX": mean and largest absolute channel difference
+                                                  (0-255); exits 3 when the sizes differ
+"""
+import subprocess
+import sys
+
+
+def read(path):
+    data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True, capture_output=True).stdout
+    fields, pos = [], 0
+    while len(fields) < 4:  # P6, width, height, maximum, separated by white space
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        start = pos
+        while not data[pos:pos + 1].isspace():
+            pos += 1
+        fields.append(data[start:pos])
+    assert fields[0] == b"P6" and fields[3] == b"255", "unexpected PPM from ImageMagick"
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, data[pos + 1:pos + 1 + width * height * 3]
+
+
+def box(width, height, x0, y0, x1, y1):
+    return (int(float(x0) * width), int(float(y0) * height),
+            max(int(float(x1) * width), int(float(x0) * width) + 1),
+            max(int(float(y1) * height), int(float(y0) * height) + 1))
+
+
+def main(argv):
+    command = argv[1]
+    if command == "size":
+        width, height, _ = read(argv[2])
+        print(width, height)
+    elif command == "region":
+        width, height, pixels = read(argv[2])
+        left, top, right, bottom = box(width, height, *argv[3:7])
+        sums, count = [0, 0, 0], 0
+        for y in range(top, bottom):
+            row = pixels[(y * width + left) * 3:(y * width + right) * 3]
+            for c in range(3):
+                sums[c] += sum(row[c::3])
+            count += right - left
+        print(" ".join("%.2f" % (s / count) for s in sums))
+    elif command == "changed":
+        width, height, a = read(argv[2])
+        width_b, height_b, b = read(argv[3])
+        assert (width, height) == (width_b, height_b), "pictures of different sizes"
+        left, top, right, bottom = box(width, height, *argv[4:8])
+        limit = int(argv[8]) if len(argv) > 8 else 24
+        changed = 0
+        for y in range(top, bottom):
+            for x in range(left, right):
+                i = (y * width + x) * 3
+                if max(abs(a[i + c] - b[i + c]) for c in range(3)) > limit:
+                    changed += 1
+        print("%.4f" % (changed / ((right - left) * (bottom - top))))
+    elif command == "compare":
+        width, height, a = read(argv[2])
+        width_r, height_r, r = read(argv[3])
+        if (width, height) != (width_r, height_r):
+            print("size %dx%d, reference %dx%d" % (width, height, width_r, height_r))
+            return 3
+        differences = [abs(p - q) for p, q in zip(a, r)]
+        print("%.3f %d" % (sum(differences) / len(differences), max(differences)))
+    else:
+        print(__doc__, file=sys.stderr)
+        return 2
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Picture checks of the 3D view through `nephora-cli render` (real OGRE under Xvfb, started by the
+# test command): the noon sky is blue and paler toward the horizon with either dome, the sunset sky
+# reddens toward the sun, each cloud technique draws cloud where the cloud is, and a lit cloud is
+# brighter on the sun's side. A few small reference pictures are compared tolerantly (mean and
+# largest channel difference); NEPHORA_UPDATE_REFERENCES=1 writes them anew.
+#   bash render_pictures.sh /path/to/nephora-cli
+source "$(dirname "$0")/../../tools/lib.sh" "$@"
+here=$(cd "$(dirname "$0")" && pwd)
+picture() { python3 "$here/picture.py" "$@"; }
+check() { python3 -c "import sys; sys.exit(0 if ($1) else 1)" || fail "$2"; }
+
+size="--width 160 --height 120"
+
+write_sky() { # FILE HOUR
+    cat >"$1" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<Graph />
+<Class Type="velk:sky:SkyNode">
+  <Class Type="velk:sky:Sky">
+    <Property Name="HourOfTheDay" Type="float" Value="$2" />
+  </Class>
+</Class>
+XML
+}
+
+write_view() { # FILE SUPERFAST
+    cat >"$1" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<Graph />
+<Class Type="velk:visual:ogreimplementation:OgreViewNode">
+  <Property Name="SuperFastSkyDome" Type="bool" Value="$2" />
+  <Property Name="SkyRenderOption" Type="int" Value="1" />
+</Class>
+XML
+}
+
+render() { # OUT ARGS...
+    local out=$1; shift
+    run render --out "$out" $size "$@"
+    [ "$status" -eq 0 ] || fail "render $* exits $status"
+    [ "$(picture size "$out")" = "160 120" ] || fail "$out is $(picture size "$out"), expected 160 120"
+}
+
+reference() { # PICTURE NAME MEAN_LIMIT MAX_LIMIT
+    local stored="$here/references/$2.png"
+    if [ -n "${NEPHORA_UPDATE_REFERENCES:-}" ]; then
+        mkdir -p "$here/references" && cp "$1" "$stored" && echo "updated $stored"
+        return
+    fi
+    [ -f "$stored" ] || fail "no reference picture $stored (run with NEPHORA_UPDATE_REFERENCES=1)"
+    read -r mean largest <<< "$(picture compare "$1" "$stored")"
+    check "$mean <= $3 and $largest <= $4" "$2 differs from its reference: mean $mean, largest $largest"
+}
+
+# Scenes: clear and cloudy fields, a noon and a sunset sky, both domes.
+"$cli" cloud generate --set Humidity=0 --out "$work/clear.cloud" > /dev/null || fail "generate clear"
+cp "$here/../../../data/Cloud Presets/Fair Weather Cumulus.cloud.xml" "$work/cloudy.cloud.xml"
+write_sky "$work/noon.xml" 12
+write_view "$work/superfast.xml" true
+write_view "$work/fast.xml" false
+
+# The sunset hour: the sun a few degrees above the horizon on the default day and place.
+sunset=$(for h in $(seq 15 0.25 21); do
+    "$cli" sky sun --hour "$h" --json | python3 -c "import json,sys; d=json.load(sys.stdin); print('$h', d['elevation_degrees'], d['azimuth_degrees'])"
+done | awk '$2 > 1 { hour=$1; azimuth=$3 } END { print hour, azimuth }')
+read -r sunset_hour sunset_azimuth <<< "$sunset"
+[ -n "$sunset_hour" ] || fail "no sunset hour found"
+write_sky "$work/sunset.xml" "$sunset_hour"
+
+noon_azimuth=$("$cli" sky sun --hour 12 --json | python3 -c "import json,sys; print(json.load(sys.stdin)['azimuth_degrees'])")
+
+# Sky at noon, looking toward the sun's side at the horizon: blue above, paler toward the horizon,
+# with either dome. (The slice technique: with ray-traced clouds the fast dome leaves the nearer air
+# to the clouds' shell.)
+for dome in superfast fast; do
+    render "$work/noon-$dome.png" --cloud "$work/clear.cloud" --sky "$work/noon.xml" --view "$work/$dome.xml" \
+        --technique slice \
+        --look-azimuth "$noon_azimuth" --look-elevation 10
+    read -r r g b <<< "$(picture region "$work/noon-$dome.png" 0 0 1 0.1)"
+    check "$b > $r + 20" "noon sky ($dome) should be blue at the top: $r $g $b"
+    read -r hr hg hb <<< "$(picture region "$work/noon-$dome.png" 0 0.6 1 0.68)"
+    check "$hr + $hg + $hb > $r + $g + $b" "noon sky ($dome) should be brighter toward the horizon: top $r $g $b, horizon $hr $hg $hb"
+    check "$hr / max($hb, 1) > $r / max($b, 1)" "noon sky ($dome) should be paler toward the horizon"
+done
+reference "$work/noon-superfast.png" noon-superfast 6 60
+
+# Sunset toward the sun: the horizon is redder than at noon.
+render "$work/sunset.png" --cloud "$work/clear.cloud" --sky "$work/sunset.xml" --view "$work/superfast.xml" \
+    --look-azimuth "$sunset_azimuth" --look-elevation 10
+read -r sr sg sb <<< "$(picture region "$work/sunset.png" 0 0.55 1 0.68)"
+read -r nr ng nb <<< "$(picture region "$work/noon-superfast.png" 0 0.55 1 0.68)"
+check "$sr / max($sb, 1) > 1.3 * $nr / max($nb, 1)" "sunset horizon should be redder than noon: $sr $sg $sb vs $nr $ng $nb"
+
+# Clouds, each technique: cloud shows where the cloud is. The cloud box is moved along +x; looking
+# along +y (azimuth 0) and up, +x is to the right, so cloud changes the right of the picture.
+for technique in raytrace slice realtime; do
+    args="--sky $work/noon.xml --view $work/superfast.xml --technique $technique --look-azimuth 0 --look-elevation 35"
+    render "$work/east-clear-$technique.png" --cloud "$work/clear.cloud" $args
+    "$cli" props "$work/cloudy.cloud.xml" set CentreX=20000 CloudWidth=40000 Wrap=false --out "$work/east.cloud.xml" > /dev/null || fail "move the cloud east"
+    render "$work/east-$technique.png" --cloud "$work/east.cloud.xml" $args
+    right=$(picture changed "$work/east-$technique.png" "$work/east-clear-$technique.png" 0.6 0 1 0.5)
+    left=$(picture changed "$work/east-$technique.png" "$work/east-clear-$technique.png" 0 0 0.4 0.5)
+    check "$right > 0.2 and $right > 3 * $left" "$technique: cloud east of the camera should show on the right ($right) more than on the left ($left)"
+done
+reference "$work/east-raytrace.png" east-raytrace 8 80
+
+# A lit cloud is brighter on the sun's side: looking up steeply toward the sun's azimuth, the bottom
+# of the picture faces the sun, the top the far side of the zenith.
+for technique in raytrace slice; do
+    render "$work/overhead-$technique.png" --cloud "$work/cloudy.cloud.xml" --sky "$work/noon.xml" \
+        --view "$work/superfast.xml" --technique $technique --look-azimuth "$noon_azimuth" --look-elevation 75
+    read -r tr tg tb <<< "$(picture region "$work/overhead-$technique.png" 0.2 0 0.8 0.3)"
+    read -r br bg bb <<< "$(picture region "$work/overhead-$technique.png" 0.2 0.7 0.8 1)"
+    check "$br + $bg + $bb > $tr + $tg + $tb" "$technique: the cloud should be brighter toward the sun: $br $bg $bb vs $tr $tg $tb"
+done
+
+# Errors: one line, status 2.
+for args in "--out $work/x.bmp" "--out $work/x.png --cloud $work/missing.cloud" "--out $work/x.png --technique none"; do
+    run render $args $size
+    [ "$status" -eq 2 ] || fail "render $args exits $status, expected 2"
+    [ "$(wc -l < "$work/stderr")" -eq 1 ] || fail "render $args should say one line on standard error"
+done
+echo "render_pictures: ok"
