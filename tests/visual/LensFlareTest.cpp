@@ -32,13 +32,8 @@ using ogreimplementation::OgreEngine;
 using ogreimplementation::OgreLensFlare;
 using ogreimplementation::OgreView;
 
-class LensFlare : public ::testing::Test {
+class LensFlare : public SharedViewTest {
 protected:
-    static void SetUpTestSuite() {
-        s_Host = std::make_unique<LoopHost>();
-        ASSERT_TRUE(s_Host->loop.Start(OgreEngine::DefaultDataDirectory(), nullptr, nullptr, false));
-    }
-    static void TearDownTestSuite() { s_Host.reset(); }
 
     void SetUp() override {
         // The sun shines along "Light0" of the view, from the north-east and above.
@@ -56,7 +51,6 @@ protected:
 
     std::unique_ptr<OgreLensFlare> m_Flare;
 
-    static inline std::unique_ptr<LoopHost> s_Host;
 };
 
 std::vector<float> Sizes(const Ogre::BillboardSet* set) {

@@ -115,13 +115,8 @@ const Technique Slices{"slices", false, false};
 const Technique Raytrace{"raytrace", true, false};
 const Technique Realtime{"realtime", false, true};
 
-class OgreCloudObject : public ::testing::Test {
+class OgreCloudObject : public SharedViewTest {
 protected:
-    static void SetUpTestSuite() {
-        s_Host = std::make_unique<LoopHost>();
-        ASSERT_TRUE(s_Host->loop.Start(OgreEngine::DefaultDataDirectory(), nullptr, nullptr, false));
-    }
-    static void TearDownTestSuite() { s_Host.reset(); }
 
     void SetUp() override {
         ASSERT_TRUE(s_Host->loop.HasView());
@@ -188,7 +183,6 @@ protected:
         return ReadWindow(m_View->GetRenderWindow());
     }
 
-    static inline std::unique_ptr<LoopHost> s_Host;
     ogreimplementation::OgreView* m_View = nullptr;
     Ogre::SceneManager* m_Scene = nullptr;
     base::SmartPtr<sky::SkyNode> m_Sky;

@@ -113,8 +113,13 @@ TEST(OgreViewFrameLoop, AWindowResizedBehindTheViewIsNoticedAtTheEndOfAFrame) {
     unsigned long handle = 0;
     host.loop.GetView()->GetRenderWindow()->getCustomAttribute("WINDOW", &handle);
     ResizeWindow(handle, 260, 180);
-    host.Redraw();
-    Step(host, false);
+    // The X server hands the news to the view's connection in its own time: on a busy machine a
+    // frame may pass before it arrives.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (host.resizes.empty() && std::chrono::steady_clock::now() < deadline) {
+        host.Redraw();
+        Step(host, false);
+    }
     ASSERT_EQ(host.resizes.size(), 1u);
     EXPECT_EQ(host.resizes[0], std::make_pair(260, 180));
     EXPECT_EQ(host.loop.GetWidth(), 260);

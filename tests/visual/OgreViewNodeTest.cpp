@@ -1,6 +1,7 @@
 // The view node without a display: a node made by the factory keeps, clamps, streams and saves its
 // settings and runs the cloud ladder, but starts no engine objects. And the shader options file.
 #include "../base/TemporaryDirectory.h"
+#include "ViewFixtures.h"
 
 #include "base/RefPtr.h"
 #include "base/SmartPtr.h"
@@ -365,19 +366,6 @@ TEST_F(OgreViewNode, ADestroyedViewIsNoLongerAClientOfItsClouds) {
     EXPECT_TRUE(cloud->GetClients().empty());
     EXPECT_EQ(cloud->GetNumParents(), 0u);
 }
-
-// A frame with a position and orientation of its own, for cameras inside moving groups.
-class FrameGroup : public graph::meta::Group, public graph::standardnodes::OrientationInterface {
-public:
-    const float* GetOrientationAsPermanentMatrix() override { return matrix; }
-    const float* GetRotationAsQuaternion() override { return matrix; }
-    const float* GetPosition() override { return matrix + 12; }
-    void SetOrientationAsMatrix(const float*) override {}
-    void SetPosition(const float*) override {}
-    void SetPositionAsXYZ(float, float, float) override {}
-    void Rotate(float, const float*) override {}
-    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-};
 
 TEST_F(OgreViewNode, CameraLinksFollowOnlyCamerasWithAPoseAndKeepTheirOrientationGroupsNearestFirst) {
     View view;

@@ -249,21 +249,6 @@ TEST_F(OgreViewNodeWindow, ACloudBoxThatGrowsByOneMetreAsksForARebuildOnTheNextU
     }
 }
 
-// A group with a pose of its own, for a camera carried by moving groups. Frames act on row
-// vectors: rows 0–2 the axes, row 3 the origin.
-class FrameGroup : public graph::meta::Group, public graph::standardnodes::OrientationInterface {
-public:
-    explicit FrameGroup(std::initializer_list<float> values) { std::copy(values.begin(), values.end(), matrix); }
-    const float* GetOrientationAsPermanentMatrix() override { return matrix; }
-    const float* GetRotationAsQuaternion() override { return matrix; }
-    const float* GetPosition() override { return matrix + 12; }
-    void SetOrientationAsMatrix(const float*) override {}
-    void SetPosition(const float*) override {}
-    void SetPositionAsXYZ(float, float, float) override {}
-    void Rotate(float, const float*) override {}
-    float matrix[16] = {};
-};
-
 TEST_F(OgreViewNodeWindow, TheViewCameraTakesTheSceneCamerasPoseAndFieldsOfView) {
     SmartPtr<View> view(new View(0, 0, 800, 600, 0, 0));
     ASSERT_TRUE(view->HasView());

@@ -72,17 +72,16 @@ struct Rgb8 {
     int Sum() const { return r + g + b; }
 };
 
-class SkyRendering : public ::testing::Test {
+class SkyRendering : public SharedViewTest {
 protected:
     static void SetUpTestSuite() {
-        s_Host = std::make_unique<LoopHost>();
-        ASSERT_TRUE(s_Host->loop.Start(OgreEngine::DefaultDataDirectory(), nullptr, nullptr, false));
+        SharedViewTest::SetUpTestSuite();
+        ASSERT_TRUE(s_Host->loop.HasView());
         // The carriers "Light1" … "Light4" as the view node makes them at start-up: spotlights of
         // the main scene only.
         for (const char* name : {"Light1", "Light2", "Light3", "Light4"})
             View().GetMainSceneManager()->createLight(name)->setType(Ogre::Light::LT_SPOTLIGHT);
     }
-    static void TearDownTestSuite() { s_Host.reset(); }
 
     static OgreView& View() { return *s_Host->loop.GetView(); }
     static const Ogre::TexturePtr& Texture(OgreView::SharedTexture texture) { return View().GetTexture(texture); }
@@ -133,7 +132,6 @@ protected:
 
     base::SmartPtr<sky::SkyNode> m_Sky{new sky::SkyNode};
 
-    static inline std::unique_ptr<LoopHost> s_Host;
 };
 
 // --- Sky textures -------------------------------------------------------------------------------

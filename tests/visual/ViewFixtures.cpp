@@ -1,5 +1,7 @@
 #include "ViewFixtures.h"
 
+#include "visual/ogreimplementation/OgreEngine.h"
+
 #include <OgreLogManager.h>
 #include <OgrePixelFormat.h>
 #include <OgreRenderWindow.h>
@@ -7,6 +9,11 @@
 #include <algorithm>
 
 namespace velk::visual::test {
+
+void SharedViewTest::SetUpTestSuite() {
+    s_Host = std::make_unique<LoopHost>();
+    ASSERT_TRUE(s_Host->loop.Start(ogreimplementation::OgreEngine::DefaultDataDirectory(), nullptr, nullptr, false));
+}
 
 FrameCounter::FrameCounter(Ogre::RenderTarget* target) : target(target) { target->addListener(this); }
 

@@ -1,14 +1,20 @@
 #pragma once
 
+#include "graph/meta/Group.h"
 #include "graph/standardnodes/KeyboardInterface.h"
 #include "graph/standardnodes/MouseInterface.h"
+#include "graph/standardnodes/OrientationInterface.h"
 #include "visual/ogreimplementation/OgreViewFrameLoop.h"
 #include "visual/representation/RedrawInterface.h"
 
 #include <OgreLog.h>
 #include <OgreRenderTargetListener.h>
+#include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +44,31 @@ public:
 
     ogreimplementation::OgreViewFrameLoop loop;
     std::vector<std::pair<int, int>> resizes;
+};
+
+// A suite that shares one started view (in a window of its own) among its tests.
+class SharedViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite() { s_Host.reset(); }
+
+    static inline std::unique_ptr<LoopHost> s_Host;
+};
+
+// A group with a frame of its own (rows 0–2 the axes, row 3 the origin), for cameras inside
+// moved and turned groups.
+class FrameGroup : public graph::meta::Group, public graph::standardnodes::OrientationInterface {
+public:
+    FrameGroup() = default;
+    explicit FrameGroup(std::initializer_list<float> values) { std::copy(values.begin(), values.end(), matrix); }
+    const float* GetOrientationAsPermanentMatrix() override { return matrix; }
+    const float* GetRotationAsQuaternion() override { return matrix; }
+    const float* GetPosition() override { return matrix + 12; }
+    void SetOrientationAsMatrix(const float*) override {}
+    void SetPosition(const float*) override {}
+    void SetPositionAsXYZ(float, float, float) override {}
+    void Rotate(float, const float*) override {}
+    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
 
 // Records the key and mouse calls a frame listener makes, one line each ("down 97", "wheel -1").

@@ -29,13 +29,8 @@ namespace {
 
 using ogreimplementation::OgreEngine;
 
-class ViewResources : public ::testing::Test {
+class ViewResources : public SharedViewTest {
 protected:
-    static void SetUpTestSuite() {
-        s_Host = std::make_unique<LoopHost>();
-        ASSERT_TRUE(s_Host->loop.Start(OgreEngine::DefaultDataDirectory(), nullptr, nullptr, false));
-    }
-    static void TearDownTestSuite() { s_Host.reset(); }
 
     // Loads the material and reports what is wrong with it, or nothing.
     static std::string Problems(const std::string& name) {
@@ -61,7 +56,6 @@ protected:
         return problems;
     }
 
-    static inline std::unique_ptr<LoopHost> s_Host;
 };
 
 TEST_F(ViewResources, EveryNamedMaterialLoadsAndItsProgramsCompile) {

@@ -22,8 +22,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iostream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,11 +75,20 @@ void ApplyTechnique(OgreViewNode& view, const std::string& technique) {
 Scene Assemble(const RenderOptions& o) {
     Scene scene;
     scene.root = new velk::graph::meta::Group;
-    // A window of its own (parent 0), started at once.
-    auto* view = new OgreViewNode(0, 0, o.width, o.height, 0, 0);
+    // A window of its own (parent 0), started at once. The view reports a failed start on standard
+    // error; that report becomes the one line of the error.
+    std::ostringstream report;
+    std::streambuf* const standardError = std::cerr.rdbuf(report.rdbuf());
+    SmartPtr<OgreViewNode> owner(new OgreViewNode(0, 0, o.width, o.height, 0, 0));
+    std::cerr.rdbuf(standardError);
+    OgreViewNode* view = owner.get();
     scene.view = view;
-    if (!view->HasView())
-        throw std::runtime_error("the 3D view could not start (see the OGRE log in the data directory)");
+    if (!view->HasView()) {
+        std::string reason = report.str();
+        while (!reason.empty() && reason.back() == '\n')
+            reason.pop_back();
+        throw std::runtime_error(reason.empty() ? "the 3D view could not start" : reason);
+    }
 
     // The viewer reads the shader options a user saved but never writes them back.
     auto* shaderOptions = new velk::visual::representation::ShaderOptions;

@@ -1,4 +1,5 @@
 #include "visual/ogreimplementation/OgreEngine.h"
+#include "visual/ogreimplementation/X11Window.h"
 
 #include "visual/ogreimplementation/OgreEnumerationValues.h"
 #include "visual/ogreimplementation/OgreView.h"
@@ -78,6 +79,12 @@ Ogre::Root& OgreEngine::StartRoot(const std::string& dataDirectory) {
         state.logManager->createLog(dataDirectory + "Ogre.log", true, false);
         state.logManager->setLogDetail(LoggingLevelFromOgre14(MostDetailedLogging));
     }
+    // Without a display the render system fails inside the Root's construction, which unloads it
+    // again while its exception is in flight: the exception's destructor then lies in a library
+    // that is gone. Refuse here instead, with an exception of our own.
+    if (!CanOpenX11Display())
+        OGRE_EXCEPT(Ogre::Exception::ERR_RENDERINGAPI_ERROR, "cannot open the X display (is DISPLAY set?)",
+                    "OgreEngine::StartRoot");
     state.root = std::make_unique<Ogre::Root>(dataDirectory + "plugins.cfg", dataDirectory + "ogre.cfg",
                                               dataDirectory + "Ogre.log");
     // The overlay system registers the overlay and font script loaders: it must exist before the

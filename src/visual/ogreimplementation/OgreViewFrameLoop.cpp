@@ -41,7 +41,9 @@ bool OgreViewFrameLoop::Start(const std::string& dataDirectory, graph::standardn
         Ogre::Root::getSingleton().addFrameListener(m_FrameListener.get());
         m_FrameListener->ShowDebugOverlay(showFrameStats);
     } catch (const Ogre::Exception& error) {
-        std::cerr << "The 3D view could not start: " << error.getFullDescription() << '\n';
+        // Only the description: the exception may come from a render system that the failed
+        // start-up has already unloaded, and its full description reads that library's strings.
+        std::cerr << "The 3D view could not start: " << error.getDescription() << '\n';
         m_FrameListener.reset();
         m_View.reset();
         return false;
@@ -57,8 +59,11 @@ void OgreViewFrameLoop::FinishFrame(bool alwaysDraw) {
     if (!m_View)
         return;
     Ogre::Timer& idleTimer = OgreEngine::GetIdleTimer();
+    m_LastRenderSeconds = 0.0;
     if (alwaysDraw || m_RedrawRequested) {
+        const auto start = std::chrono::steady_clock::now();
         m_View->RenderOneFrame();
+        m_LastRenderSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         m_RedrawRequested = false;
     } else if (idleTimer.getMilliseconds() > IdlePollMilliseconds) {
         // Nothing to draw: poll input all the same, so keys reach the view without a redraw. A

@@ -62,6 +62,9 @@ public:
 
     void Redraw() { m_RedrawRequested = true; }
     bool IsRedrawRequested() const { return m_RedrawRequested; }
+    // Seconds the engine spent rendering in the last FinishFrame (0 when it drew nothing): the
+    // rest of a frame is the view's own per-frame work.
+    double GetLastRenderSeconds() const { return m_LastRenderSeconds; }
     // Stores the new client size (pixels), resizes the render window and lets the frame listener
     // follow it.
     void Resize(int width, int height);
@@ -81,6 +84,7 @@ private:
     std::unique_ptr<OgreFrameListener> m_FrameListener;
     std::recursive_timed_mutex m_FrameMutex;
     bool m_RedrawRequested = true;
+    double m_LastRenderSeconds = 0.0;
     int m_Left;
     int m_Top;
     int m_Width;

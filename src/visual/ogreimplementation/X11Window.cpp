@@ -30,4 +30,12 @@ void DestroyX11Window(void* display, unsigned long window) {
     XSetErrorHandler(previous);
 }
 
+bool CanOpenX11Display() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XCloseDisplay(display);
+    return true;
+}
+
 } // namespace velk::visual::ogreimplementation

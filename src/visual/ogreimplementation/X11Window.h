@@ -20,4 +20,7 @@ void SyncX11Display(void* display);
 // the render window. A window already gone with its host is no error.
 void DestroyX11Window(void* display, unsigned long window);
 
+// Whether the X display named by DISPLAY can be opened (the render system needs one).
+bool CanOpenX11Display();
+
 } // namespace velk::visual::ogreimplementation

@@ -121,4 +121,9 @@ for args in "--out $work/x.bmp" "--out $work/x.png --cloud $work/missing.cloud" 
     [ "$status" -eq 2 ] || fail "render $args exits $status, expected 2"
     [ "$(wc -l < "$work/stderr")" -eq 1 ] || fail "render $args should say one line on standard error"
 done
+# Without a display the view cannot start: one line naming the reason, status 1, no crash.
+status=0
+env -u DISPLAY "$cli" render --out "$work/x.png" >"$work/stdout" 2>"$work/stderr" || status=$?
+[ "$status" -eq 1 ] || fail "render without a display exits $status, expected 1"
+[ "$(wc -l < "$work/stderr")" -eq 1 ] && grep -q "X display" "$work/stderr" || fail "render without a display should say why in one line"
 echo "render_pictures: ok"

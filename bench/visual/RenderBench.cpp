@@ -1,0 +1,217 @@
+// The 3D view's speed: frames of the viewer scene (sky, the fair-weather cumulus preset, a camera
+// looking 30° up) for each cloud technique in windows of 800 × 600 and 400 × 300, and the part of
+// a frame spent in the view's own per-frame work (trackers, cloud updates, geometry) rather than in
+// the engine's rendering. Software rendering should be bound by pixels: a frame of four times the
+// pixels should take about that much longer, and the view's own work should be a small share.
+// Needs a display (run-bench starts a virtual one).
+
+#include "Ratios.h"
+
+#include "base/SmartPtr.h"
+#include "clouds/CellularCloudNode.h"
+#include "clouds/CloudDocument.h"
+#include "graph/camera/Camera.h"
+#include "graph/meta/Group.h"
+#include "graph/meta/NodeVisitor.h"
+#include "sky/SkyNode.h"
+#include "visual/ogreimplementation/OgreEngine.h"
+#include "visual/ogreimplementation/OgreView.h"
+#include "visual/ogreimplementation/OgreViewNode.h"
+#include "visual/representation/ShaderOptions.h"
+
+#include <benchmark/benchmark.h>
+
+#include <OgreRenderWindow.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+using velk::base::SmartPtr;
+using velk::visual::ogreimplementation::OgreViewNode;
+
+// The application's idle step: 1/30 s.
+constexpr float FrameSeconds = 0.033333335f;
+constexpr float LookElevationRadians = 30.0f * 0.017453292f;
+// Frames to wait for the cloud to be generated, lit and built before giving up, and frames drawn
+// after that so that the first drawing's one-off costs (program compilation, uploads) stay out.
+constexpr int WarmUpFrameLimit = 500;
+constexpr int SettleFrames = 3;
+
+enum class Measure { Frame, OurCode };
+
+// The viewer scene in a window of its own: root; view with shader options, sky, cloud and camera.
+struct Scene {
+    SmartPtr<velk::graph::meta::Group> root;
+    OgreViewNode* view = nullptr;
+    std::string technique; // as last applied; empty before the first
+};
+
+std::string PresetPath() {
+    return velk::visual::ogreimplementation::OgreEngine::DefaultDataDirectory() +
+           "/Cloud Presets/Fair Weather Cumulus.cloud.xml";
+}
+
+// Null (with the reason in `error`) when the view cannot start or the preset cannot be read.
+Scene* MakeScene(int left, int width, int height, std::string& error) {
+    auto scene = std::make_unique<Scene>();
+    scene->root = new velk::graph::meta::Group;
+    auto* view = new OgreViewNode(left, 0, width, height, 0, 0);
+    // Owned by the root from here on, so that a failure below releases it.
+    scene->root->AddChild(view);
+    scene->view = view;
+    if (!view->HasView()) {
+        error = "the 3D view could not start (is there a display?)";
+        return nullptr;
+    }
+
+    // Read the user's shader options, never write them.
+    auto* shaderOptions = new velk::visual::representation::ShaderOptions;
+    shaderOptions->SetFilePath("");
+    view->AddChild(shaderOptions);
+
+    auto* sky = new velk::sky::SkyNode;
+    sky->SetTimeMultiplier(0.0f);
+    view->AddChild(sky);
+    scene->root->AddChild(sky);
+
+    view->SetAnimatedClouds(false);
+    view->ChangedAnimatedClouds();
+    view->SetAlwaysDraw(true);
+
+    auto* cloud = new velk::clouds::CellularCloudNode;
+    view->AddChild(cloud);
+    if (!velk::clouds::LoadCloudDocument(*cloud, PresetPath(), error))
+        return nullptr;
+
+    // Looking north, 30° above the horizon; the camera's up at right angles to that.
+    auto* camera = new velk::graph::camera::Camera;
+    camera->SetPositionAsXYZ(0.0f, 0.0f, 0.0f);
+    const float c = std::cos(LookElevationRadians);
+    const float s = std::sin(LookElevationRadians);
+    camera->LookInDirection(velk::math::Vector3(0.0f, c, s), velk::math::Vector3(0.0f, -s, c));
+    view->AddChild(camera);
+    return scene.release();
+}
+
+std::map<std::pair<int, int>, Scene*>& Scenes() {
+    static std::map<std::pair<int, int>, Scene*> scenes;
+    return scenes;
+}
+
+// The views go before the engine's own shutdown at exit, which was registered when the first view
+// started the engine and so runs after this.
+void DestroyScenes() {
+    for (auto& [size, scene] : Scenes())
+        delete scene;
+    Scenes().clear();
+}
+
+// The scene of that window size, made on first use and kept for the process (the engine lives
+// for the process). Windows side by side, so that neither covers the other.
+Scene* SceneFor(int width, int height, std::string& error) {
+    auto& scenes = Scenes();
+    if (const auto found = scenes.find({width, height}); found != scenes.end())
+        return found->second;
+    int left = 0;
+    for (const auto& [size, scene] : scenes)
+        left += size.first;
+    Scene* scene = MakeScene(left, width, height, error);
+    if (!scene)
+        return nullptr;
+    if (scenes.empty())
+        std::atexit(DestroyScenes);
+    scenes[{width, height}] = scene;
+    return scene;
+}
+
+// The engine renders every active window in a frame: only this scene's window stays active.
+void MakeOnlyActive(const Scene& current) {
+    for (const auto& [size, scene] : Scenes())
+        scene->view->GetView()->GetRenderWindow()->setActive(scene == &current);
+}
+
+void Step(Scene& scene) {
+    velk::graph::meta::TimeStepVisitor step;
+    step.SetTimeStep(FrameSeconds);
+    scene.root->Accept(step);
+}
+
+// Switches the technique as the view's settings do, then draws frames with the cloud buttons
+// pressed whenever they are enabled until the cloud object is rebuilt. False when it never is.
+bool Prepare(Scene& scene, const std::string& technique) {
+    OgreViewNode& view = *scene.view;
+    if (scene.technique != technique) {
+        view.SetRealTimeClouds(technique == "realtime");
+        if (technique != "realtime")
+            view.SetCloudRaytrace(technique == "raytrace");
+        scene.technique = technique;
+    }
+    int frame = 0;
+    for (; frame < WarmUpFrameLimit; ++frame) {
+        if (view.Getclouds_need_regen())
+            view.RegenerateClouds();
+        else if (view.Getclouds_need_relight())
+            view.RelightClouds();
+        else if (!view.Getclouds_need_rebuild())
+            break;
+        Step(scene);
+    }
+    for (int settle = 0; settle < SettleFrames; ++settle)
+        Step(scene);
+    return frame < WarmUpFrameLimit;
+}
+
+// One iteration is one frame: one time-step pass over the root, as the application's idle loop
+// makes it. OurCode counts the frame less the engine's rendering inside it.
+void RenderFrames(benchmark::State& state, const std::string& technique, int width, int height, Measure measure) {
+    std::string error;
+    Scene* scene = SceneFor(width, height, error);
+    if (!scene) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    MakeOnlyActive(*scene);
+    if (!Prepare(*scene, technique)) {
+        state.SkipWithError("the cloud was never rebuilt");
+        return;
+    }
+    const auto& loop = scene->view->GetFrameLoop();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Step(*scene);
+        const double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(measure == Measure::Frame ? frame : frame - loop.GetLastRenderSeconds());
+    }
+}
+
+// Frames per measurement: two or three seconds of the larger window on a busy two-core machine
+// with software rendering (slices draw slowest there, every shell over the whole window). Google
+// Benchmark appends the fixed iteration count and the manual timing to the names the ratios use.
+const bool Registered = [] {
+    const std::pair<const char*, int> techniques[] = {{"slice", 6}, {"raytrace", 8}, {"realtime", 10}};
+    for (const auto& [technique, frames] : techniques) {
+        const auto add = [&](const std::string& what, int width, int height, Measure measure) {
+            const std::string name = std::string("render/") + technique + "/" + what;
+            benchmark::RegisterBenchmark(name.c_str(), RenderFrames, std::string(technique), width, height, measure)
+                ->UseManualTime()
+                ->Iterations(frames)
+                ->Unit(benchmark::kMillisecond);
+            return name + "/iterations:" + std::to_string(frames) + "/manual_time";
+        };
+        const std::string large = add("800x600/frame", 800, 600, Measure::Frame);
+        const std::string small = add("400x300/frame", 400, 300, Measure::Frame);
+        const std::string ourCode = add("800x600/our_code", 800, 600, Measure::OurCode);
+        nephora::bench::RegisterRatio({std::string(technique) + "_pixel_scaling", large, small, ">=", 3.0});
+        nephora::bench::RegisterRatio({std::string(technique) + "_cpu_share", ourCode, large, "<=", 0.1});
+    }
+    return true;
+}();
+
+} // namespace
