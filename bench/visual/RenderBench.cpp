@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,6 +44,10 @@ constexpr float LookElevationRadians = 30.0f * 0.017453292f;
 // after that so that the first drawing's one-off costs (program compilation, uploads) stay out.
 constexpr int WarmUpFrameLimit = 500;
 constexpr int SettleFrames = 3;
+// The width of run-bench's virtual screen.
+constexpr int ScreenWidth = 1600;
+// The cube export: faces of the window's size, to compare with frames of the same scene.
+constexpr int CubeSize = 1024;
 
 enum class Measure { Frame, OurCode };
 
@@ -122,6 +127,10 @@ Scene* SceneFor(int width, int height, std::string& error) {
     int left = 0;
     for (const auto& [size, scene] : scenes)
         left += size.first;
+    // A window that would leave the virtual screen goes to its left edge, on top of the others:
+    // pixels off the screen would not be drawn at all.
+    if (left + width > ScreenWidth)
+        left = 0;
     Scene* scene = MakeScene(left, width, height, error);
     if (!scene)
         return nullptr;
@@ -190,6 +199,54 @@ void RenderFrames(benchmark::State& state, const std::string& technique, int wid
         state.SetIterationTime(measure == Measure::Frame ? frame : frame - loop.GetLastRenderSeconds());
     }
 }
+
+// One iteration is the export of a six-face LDR cube map of CubeSize² faces (SaveCloudTexture),
+// timed per face, in the scene whose frames it is compared with.
+void ExportCube(benchmark::State& state) {
+    std::string error;
+    Scene* scene = SceneFor(CubeSize, CubeSize, error);
+    if (!scene) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    MakeOnlyActive(*scene);
+    if (!Prepare(*scene, "raytrace")) {
+        state.SkipWithError("the cloud was never rebuilt");
+        return;
+    }
+    const std::filesystem::path directory = std::filesystem::temp_directory_path() / "nephora-cube-bench";
+    std::filesystem::create_directories(directory);
+    OgreViewNode& view = *scene->view;
+    view.SetSkyTextureSize(CubeSize);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        view.SaveCloudTexture((directory / "cube.tga").string(), true, false, 1.0f, false);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds / 6.0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+}
+
+const bool CubeRegistered = [] {
+    constexpr int Exports = 2;
+    constexpr int Frames = 4;
+    benchmark::RegisterBenchmark("cube_export_1024/per_face", ExportCube)
+        ->UseManualTime()
+        ->Iterations(Exports)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("cube_export_1024/frame", RenderFrames, std::string("raytrace"), CubeSize, CubeSize,
+                                 Measure::Frame)
+        ->UseManualTime()
+        ->Iterations(Frames)
+        ->Unit(benchmark::kMillisecond);
+    return nephora::bench::RegisterRatio({"cube_vs_frames",
+                                          "cube_export_1024/per_face/iterations:" + std::to_string(Exports) +
+                                              "/manual_time",
+                                          "cube_export_1024/frame/iterations:" + std::to_string(Frames) +
+                                              "/manual_time",
+                                          "<=", 1.5});
+}();
 
 // Frames per measurement: two or three seconds of the larger window on a busy two-core machine
 // with software rendering (slices draw slowest there, every shell over the whole window). Google

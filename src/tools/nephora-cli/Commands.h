@@ -21,5 +21,6 @@ void AddSkyCommand(CLI::App& app);
 void AddPropsCommand(CLI::App& app);
 // Only in builds with the rendering layer (NEPHORA_WITH_RENDER).
 void AddRenderCommand(CLI::App& app);
+void AddExportCommand(CLI::App& app);
 
 } // namespace nephora::cli

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     nephora::cli::AddPropsCommand(app);
 #ifdef NEPHORA_WITH_RENDER
     nephora::cli::AddRenderCommand(app);
+    nephora::cli::AddExportCommand(app);
 #endif
 
     // CLI11 would only say that a subcommand is required; name the word it did not know.

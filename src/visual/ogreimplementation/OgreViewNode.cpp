@@ -4,6 +4,7 @@
 #include "visual/ogreimplementation/OgreDebugObject.h"
 #include "visual/ogreimplementation/OgreEngine.h"
 #include "visual/ogreimplementation/OgreFrameListener.h"
+#include "visual/ogreimplementation/OgreHDRListener.h"
 #include "visual/ogreimplementation/OgreLensFlare.h"
 #include "visual/ogreimplementation/OgreView.h"
 
@@ -137,6 +138,7 @@ void OgreViewNode::DoActionStartView() {
     m_LensFlare =
         std::make_shared<OgreLensFlare>(sun->getDerivedPosition(), view->GetCamera(), view->GetMainSceneManager());
     m_LensFlare->SetMoonVisible(m_ShowMoon);
+    StartInteraction();
     ChangedHDR();
     ChangedShowOSD();
     ChangedProfiling();
@@ -167,7 +169,7 @@ void OgreViewNode::CreateSkyLights() {
 
 // The frame lock, the rendering on demand, the idle input poll and the size check are the frame
 // loop's (OgreViewFrameLoop); around them the view keeps its clouds and sky up to date.
-bool OgreViewNode::TimeStep(float) {
+bool OgreViewNode::TimeStep(float seconds) {
     if (!m_Loop.HasView())
         return false;
     auto frame = m_Loop.LockFrame();
@@ -203,6 +205,8 @@ bool OgreViewNode::TimeStep(float) {
 
     // Keyboard camera control and the selection widgets belong to the view's interaction; the
     // tracker passes let the view camera follow the scene camera and update the sky and clouds.
+    HandleViewControls(seconds);
+    PlaceAxisWidget();
     SelectorsUpdate();
     // The cloud update remakes the sky's cube map and fast dome when asked; without clouds that
     // falls to the frame, or the dome would stay empty.
@@ -220,7 +224,11 @@ bool OgreViewNode::TimeStep(float) {
     return false;
 }
 
-void OgreViewNode::Resize(int width, int height) { m_Loop.Resize(width, height); }
+void OgreViewNode::Resize(int width, int height) {
+    m_Loop.Resize(width, height);
+    if (m_HDRListener)
+        m_HDRListener->SetViewportSize(width, height);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Graph notifications
@@ -241,24 +249,7 @@ void OgreViewNode::ChildModified(Node* node) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Input: the view's interaction (camera keys, picking, widgets) is not part of this node yet.
-
-void OgreViewNode::HandleKeyDown(int) {}
-void OgreViewNode::HandleKeyUp(int) {}
-void OgreViewNode::HandleMouseMoved(int, int) {}
-void OgreViewNode::HandleMouseWheel(int) {}
-void OgreViewNode::HandleMousePressed(int, int, int) {}
-void OgreViewNode::HandleMouseReleased(int) {}
-
-// ---------------------------------------------------------------------------------------------
 // Change hooks (the cloud and sky ones are in OgreViewNodeClouds.cpp and OgreViewNodeSky.cpp)
-
-// The on-screen display comes with the view's interaction; until then the setting is only kept.
-void OgreViewNode::ChangedShowOSD() {}
-
-// HDR display (compositor and exposure listener) comes with the view's image output; until then
-// the setting only chooses the exposure of the sky textures and the stash file type.
-void OgreViewNode::ChangedHDR() {}
 
 void OgreViewNode::ChangedShowFrameStats() {
     if (OgreFrameListener* listener = m_Loop.GetFrameListener())

@@ -24,17 +24,22 @@
 #include "visual/representation/ViewInterface.h"
 
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Ogre {
+class CompositorInstance;
 class HighLevelGpuProgramManager;
-}
+} // namespace Ogre
 
 namespace velk::visual::ogreimplementation {
 
+class OgreAxisWidget;
+class OgreHDRListener;
 class OgreLensFlare;
+class OgreOSDObject;
 class OgreView;
 
 // The view settings: (Type, Name, Ordinal, Kind, Default, [Minimum, Maximum,] Hook, Virtual,
@@ -161,7 +166,8 @@ public:
     void HandleKeyUp(int key) override;
     void HandleMouseMoved(int x, int y) override;
     void HandleMouseWheel(int delta) override;
-    void HandleMousePressed(int x, int y, int button) override;
+    // The frame listener passes the button first (OIS numbering: 0 left, 1 right, 2 middle).
+    void HandleMousePressed(int button, int x, int y) override;
     void HandleMouseReleased(int button) override;
 
     // --- CloudClientInterface: the ladder regenerate → relight → render → redraw ---
@@ -251,6 +257,86 @@ public:
     // installed data when that is empty. No trailing separator.
     std::string GetEffectiveDataDirectory() const;
 
+    // --- Image output (OgreViewNodeImages.cpp) ---
+    // The current view drawn once more into an image file: 8-bit RGB, or float RGB for an HDR file.
+    void Screenshot(const std::string& path, bool hdrFile);
+    // The sky gradient, rows elevations (zenith first) × columns azimuths; HDR files hold floats.
+    void SaveSkyTexture(const std::string& path, unsigned rows, unsigned columns, unsigned bits);
+    // The six faces of a cube map of sky and clouds, named after path (path_bottom.ext …).
+    void SaveCloudTexture(const std::string& path, bool includeSkyColour, bool hdr, float exposure, bool includeSun);
+    void GenerateSkyTexture(bool includeSkyColour, bool includeClouds, bool hdr, float exposure, bool includeSun,
+                            std::string path, unsigned size, bool stash);
+    void CreateSkyCube(std::string path, bool hdr, bool includeSun, unsigned size, bool stash);
+    // Set while a cube render runs: no hook it triggers starts another one.
+    bool IsRenderingCube() const { return m_RenderingCube; }
+
+    // --- HDR display (OgreViewNodeHDR.cpp) ---
+    // The window's "HDR" compositor instance (added by the first ChangedHDR) and its listener;
+    // none before the view's window exists.
+    Ogre::CompositorInstance* GetHDRCompositor() const;
+    OgreHDRListener* GetHDRListener() const { return m_HDRListener.get(); }
+
+    // --- Interaction and on-screen display (OgreViewNodeInput.cpp) ---
+    // The camera controls between two frames. Keys and buttons set the inputs; each control step
+    // turns them into the outputs (smoothed when the view draws every frame) and consumes the
+    // mouse inputs. Speeds in units of MotionSpeedMultiplier per frame, turns in fractions of the
+    // window.
+    struct ViewControlState {
+        bool smoothing = false;
+        float keyUp = 0.0f, keyDown = 0.0f, keyLeft = 0.0f, keyRight = 0.0f, keyPageUp = 0.0f, keyPageDown = 0.0f;
+        float speedFactor = 1.0f;
+        float wheelImpulse = 0.0f;
+        float forwardSpeed = 0.0f;
+        float yawInput = 0.0f, pitchInput = 0.0f;
+        float smoothingRate = 50.0f; // per second
+        float motionMultiplier = 0.5f;
+        float yaw = 0.0f, pitch = 0.0f;
+        float strafeX = 0.0f, strafeY = 0.0f;
+        float strafeXInput = 0.0f, strafeYInput = 0.0f;
+    };
+    // What a left-button drag does to the selected object.
+    enum DragMode : unsigned char {
+        DragNone = 0,
+        DragAlongX = 1,
+        DragAlongY = 2,
+        DragAlongZ = 4,
+        DragAboutX = 8,
+        DragAboutY = 16,
+        DragAboutZ = 32
+    };
+    // OIS key codes the view reacts to.
+    enum ViewKey : int {
+        KeyLeftShift = 42,
+        KeyRightShift = 54,
+        KeyUpArrow = 200,
+        KeyPageUp = 201,
+        KeyLeftArrow = 203,
+        KeyRightArrow = 205,
+        KeyDownArrow = 208,
+        KeyPageDown = 209
+    };
+    // One control step (seconds since the last frame) applied to the current camera.
+    void HandleViewControls(float dt);
+    // Selection through the pixel (x, y) of the view: an object below the view that has a pose, or
+    // a handle of the axis widget of the selected one.
+    void PickObject(int x, int y);
+    void PickWidget(int x, int y);
+    Ogre::SceneNode* MakeAxisWidget();
+    void ResetWidgetHighlight();
+    // Text lines of a text node on the on-screen display.
+    void HandleNode(Node* node, OSDLink* link);
+    // Picking finds graph nodes through the scene nodes that show them (an entity counts for the
+    // outermost registered scene node above it).
+    void RegisterSceneNode(const Ogre::SceneNode* sceneNode, Node* node) { m_SceneNodeMap[sceneNode] = node; }
+    void UnregisterSceneNode(const Ogre::SceneNode* sceneNode) { m_SceneNodeMap.erase(sceneNode); }
+    const ViewControlState& GetViewControls() const { return m_ViewControls; }
+    OgreOSDObject* GetOSD() const { return m_OSD.get(); }
+    OgreAxisWidget* GetAxisWidget() const { return m_AxisWidget.get(); }
+    graph::standardnodes::OrientationInterface* GetSelectedOrientation() const {
+        return m_SelectedOrientation ? m_SelectedOrientation->orientation : nullptr;
+    }
+    unsigned char GetDragMode() const { return m_DragMode; }
+
 protected:
     // The group's own stream part: nothing is written; reading it applies HDR.
     std::ostream& StreamOut(std::ostream& stream) const override { return stream; }
@@ -316,6 +402,37 @@ private:
     std::string m_StashPath;
     // Cosine-weighted mean sky colour, written by the sky-light fill, read by the shader carriers.
     sky::float4 m_AverageSkyColour{0.0f, 0.0f, 0.0f, 0.0f};
+
+    // --- HDR display (OgreViewNodeHDR.cpp) ---
+    // Declared after the frame loop, so it leaves the compositor before the view's window goes.
+    std::unique_ptr<OgreHDRListener> m_HDRListener;
+
+    // --- Image output (OgreViewNodeImages.cpp) ---
+    bool m_RenderingCube = false;
+    // The cube render in progress is the cloudless sky of real-time cube-map mode.
+    bool m_RenderingBlueSky = false;
+    // Removes the cube render texture with the view that made it: its frame buffer belongs to this
+    // view's rendering context.
+    std::shared_ptr<void> m_CubeTextureRemover;
+
+    // --- Interaction and on-screen display (OgreViewNodeInput.cpp) ---
+    // Moves the widget onto the selected object, or out of sight.
+    void PlaceAxisWidget();
+    // Creates the display and the widget (when the view starts).
+    void StartInteraction();
+    // The cloud's line on the display, made once.
+    void AddCloudTextLine(OgreCloud& link);
+    ViewControlState m_ViewControls;
+    bool m_ShiftHeld = false;
+    int m_MouseX = 0, m_MouseY = 0;
+    int m_PressX = 0, m_PressY = 0;
+    bool m_LeftHeld = false, m_RightHeld = false, m_MiddleHeld = false;
+    unsigned m_ButtonMask = 0;
+    unsigned char m_DragMode = DragNone;
+    std::map<const Ogre::SceneNode*, Node*> m_SceneNodeMap;
+    // Declared after the frame loop: they leave the scene and the overlays before the view goes.
+    std::shared_ptr<OgreOSDObject> m_OSD;
+    std::shared_ptr<OgreAxisWidget> m_AxisWidget;
 };
 
 } // namespace velk::visual::ogreimplementation

@@ -182,6 +182,7 @@ void OgreViewNode::CreateCloudObject(OgreCloud& link) {
     auto* object = new OgreCloudObject("cloud" + std::to_string(++count));
     link.object = object;
     link.renderer = object;
+    AddCloudTextLine(link);
     object->MakeTextures(link.cloud, GetResourceInterface(), this);
     object->BuildGeometry(CloudCameraPosition(), link.cloud, RaytraceClouds(), m_RealTimeClouds, m_AnimatedClouds,
                           static_cast<unsigned>(m_CloudLayers), m_MaxCloudDistance);

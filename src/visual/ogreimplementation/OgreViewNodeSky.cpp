@@ -2,6 +2,7 @@
 // carriers, flare colour), the dome or sky-box choice and the stashed cube map.
 #include "visual/ogreimplementation/OgreViewNode.h"
 
+#include "visual/ogreimplementation/OgreHDRListener.h"
 #include "visual/ogreimplementation/OgreLensFlare.h"
 #include "visual/ogreimplementation/OgreSkyRendering.h"
 #include "visual/ogreimplementation/OgreView.h"
@@ -93,13 +94,6 @@ void OgreViewNode::RemakeFastSky() {
     m_SkyChecksum = sky->GetAtmosphericChecksum();
 }
 
-// Rendering the cloudless sky into the stash belongs to the view's image output; what is in the
-// stash is shown.
-void OgreViewNode::MakeCubeMapBlueSky() {
-    if (m_CubeMapSky)
-        RestoreStashedSkyCube();
-}
-
 void OgreViewNode::RestoreStashedSkyCube() {
     if (!HasView())
         return;
@@ -147,6 +141,8 @@ void OgreViewNode::HandleNode(Node*, sky::SkyInterface* sky) {
     if (!m_ShaderOptions.Get())
         AddChild(new representation::ShaderOptions(representation::ShaderOptions::DefaultName));
     const representation::ShaderOptions& options = *m_ShaderOptions.Get();
+    if (m_HDRListener)
+        m_HDRListener->SetExposure(options.GetSunlightMultiplier());
 
     const Ogre::Camera* camera = view->GetCamera();
     const Ogre::Vector3 cameraPosition = camera->getDerivedPosition();

@@ -1,0 +1,448 @@
+// The images that leave the 3D view: screenshots, the sky gradient and the six faces of a sky cube
+// map, for export and for the stash the cube-map sky shows.
+#include "visual/ogreimplementation/OgreViewNode.h"
+
+#include "sky/TextureGenerator.h"
+#include "visual/ogreimplementation/OgreCloudInterface.h"
+#include "visual/ogreimplementation/OgreDebugObject.h"
+#include "visual/ogreimplementation/OgreFrameListener.h"
+#include "visual/ogreimplementation/OgreHDRListener.h"
+#include "visual/ogreimplementation/OgreImageWriter.h"
+#include "visual/ogreimplementation/OgreLensFlare.h"
+#include "visual/ogreimplementation/OgreSkyRendering.h"
+#include "visual/ogreimplementation/OgreView.h"
+#include "visual/ogreimplementation/OgreViewManualResourceLoader.h"
+
+#include <OgreBillboard.h>
+#include <OgreBillboardSet.h>
+#include <OgreCamera.h>
+#include <OgreCompositorChain.h>
+#include <OgreCompositorManager.h>
+#include <OgreHardwarePixelBuffer.h>
+#include <OgreRenderTexture.h>
+#include <OgreRenderWindow.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreTextureManager.h>
+#include <OgreViewport.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace velk::visual::ogreimplementation {
+
+namespace {
+
+const char* const CubeTextureName = "rttTex";
+const char* const CubeCameraName = "rttTexCam";
+const char* const ScreenshotTextureName = "screenshot";
+const char* const ScreenshotCameraName = "screenshotCam";
+const char* const HDRCompositor = "HDR";
+
+// The faces in the order of SkyRendering::CubeFaceNames: where the camera looks, and its up for
+// an export and for the stash (the sky box shows the front and back faces turned over).
+struct CubeFace {
+    Ogre::Vector3 look;
+    Ogre::Vector3 exportUp;
+    Ogre::Vector3 stashUp;
+};
+const std::array<CubeFace, 6> CubeFaces = {{
+    {Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::UNIT_Y, Ogre::Vector3::UNIT_Y},
+    {Ogre::Vector3::UNIT_Z, Ogre::Vector3::UNIT_Y, Ogre::Vector3::UNIT_Y},
+    {Ogre::Vector3::NEGATIVE_UNIT_X, Ogre::Vector3::UNIT_Y, Ogre::Vector3::UNIT_Y},
+    {Ogre::Vector3::UNIT_X, Ogre::Vector3::UNIT_Y, Ogre::Vector3::UNIT_Y},
+    {Ogre::Vector3::UNIT_Y, Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::UNIT_Z},
+    {Ogre::Vector3::NEGATIVE_UNIT_Y, Ogre::Vector3::UNIT_Z, Ogre::Vector3::NEGATIVE_UNIT_Z},
+}};
+
+const math::Quaternion Identity{1.0f, 0.0f, 0.0f, 0.0f};
+
+// A camera of that name in the scene manager (the existing one, or a new one) on a scene node of
+// its own.
+Ogre::Camera* FetchCamera(Ogre::SceneManager* sceneManager, const char* name) {
+    Ogre::Camera* camera =
+        sceneManager->hasCamera(name) ? sceneManager->getCamera(name) : sceneManager->createCamera(name);
+    if (!camera->getParentSceneNode())
+        sceneManager->getRootSceneNode()->createChildSceneNode()->attachObject(camera);
+    return camera;
+}
+
+void DestroyCamera(Ogre::SceneManager* sceneManager, const char* name) {
+    if (!sceneManager->hasCamera(name))
+        return;
+    Ogre::Camera* camera = sceneManager->getCamera(name);
+    if (Ogre::SceneNode* node = camera->getParentSceneNode()) {
+        node->detachObject(camera);
+        sceneManager->destroySceneNode(node);
+    }
+    sceneManager->destroyCamera(camera);
+}
+
+Ogre::Viewport* FirstViewport(Ogre::RenderTarget* target, Ogre::Camera* camera) {
+    Ogre::Viewport* viewport = target->getNumViewports() > 0 ? target->getViewport(0) : target->addViewport(camera);
+    viewport->setCamera(camera);
+    viewport->setClearEveryFrame(true, Ogre::FBT_COLOUR | Ogre::FBT_DEPTH);
+    viewport->setBackgroundColour(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
+    viewport->setOverlaysEnabled(false);
+    return viewport;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Screenshot
+
+// An HDR file keeps the light above white: it is rendered into a float texture and never
+// tone-mapped.
+void OgreViewNode::Screenshot(const std::string& path, bool hdrFile) {
+    OgreView* view = GetView();
+    if (!view)
+        return;
+    try {
+        const Ogre::PixelFormat fileFormat = hdrFile ? Ogre::PF_FLOAT16_RGB : Ogre::PF_R8G8B8;
+        const Ogre::PixelFormat renderFormat = hdrFile ? Ogre::PF_FLOAT16_RGBA : Ogre::PF_R8G8B8;
+        const unsigned width = view->GetRenderWindow()->getWidth();
+        const unsigned height = view->GetRenderWindow()->getHeight();
+        Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+        Ogre::TexturePtr texture = textures.getByName(ScreenshotTextureName, "General");
+        if (texture && (texture->getWidth() != width || texture->getHeight() != height ||
+                        Ogre::PixelUtil::isFloatingPoint(texture->getFormat()) != hdrFile)) {
+            textures.remove(texture);
+            texture.reset();
+        }
+        if (!texture)
+            texture = textures.createManual(ScreenshotTextureName, "General", Ogre::TEX_TYPE_2D, width, height, 0,
+                                            renderFormat, Ogre::TU_RENDERTARGET, view->GetLoader());
+
+        Ogre::SceneManager* sceneManager = view->GetMainSceneManager();
+        Ogre::Camera* camera = FetchCamera(sceneManager, ScreenshotCameraName);
+        const Ogre::Camera* viewCamera = view->GetCamera();
+        camera->setNearClipDistance(viewCamera->getNearClipDistance());
+        camera->setFarClipDistance(viewCamera->getFarClipDistance());
+        camera->setAspectRatio(viewCamera->getAspectRatio());
+        camera->setFOVy(viewCamera->getFOVy());
+        camera->getParentSceneNode()->setOrientation(viewCamera->getDerivedOrientation());
+        camera->getParentSceneNode()->setPosition(viewCamera->getDerivedPosition());
+
+        Ogre::RenderTarget* target = texture->getBuffer()->getRenderTarget();
+        Ogre::Viewport* viewport = FirstViewport(target, camera);
+        viewport->setMaterialScheme("HDR");
+
+        // An 8-bit picture of an HDR view is tone-mapped as the screen shows it, with a compositor
+        // and listener of its own.
+        Ogre::CompositorManager& compositors = Ogre::CompositorManager::getSingleton();
+        std::unique_ptr<OgreHDRListener> listener;
+        if (m_HDR && !hdrFile && compositors.resourceExists(HDRCompositor)) {
+            const Ogre::CompositorChain::Instances& chain =
+                compositors.getCompositorChain(viewport)->getCompositorInstances();
+            Ogre::CompositorInstance* instance =
+                chain.empty() ? compositors.addCompositor(viewport, HDRCompositor) : chain.front();
+            if (instance) {
+                listener = std::make_unique<OgreHDRListener>();
+                listener->Attach(instance);
+                listener->InitBloomTaps(instance);
+                listener->SetViewportSize(static_cast<int>(width), static_cast<int>(height));
+                if (const representation::ShaderOptions* options = m_ShaderOptions.Get())
+                    listener->SetExposure(options->GetSunlightMultiplier());
+                compositors.setCompositorEnabled(viewport, HDRCompositor, true);
+            }
+        }
+        target->update();
+        WriteTextureToFile(texture, path, fileFormat);
+
+        if (listener) {
+            listener.reset();
+            compositors.setCompositorEnabled(viewport, HDRCompositor, false);
+            compositors.removeCompositor(viewport, HDRCompositor);
+            compositors.removeCompositorChain(viewport);
+        }
+        target->removeAllViewports();
+        textures.remove(texture);
+        DestroyCamera(sceneManager, ScreenshotCameraName);
+    } catch (const Ogre::Exception&) {
+        // A screenshot that cannot be made leaves no file; the view goes on.
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sky gradient
+
+// The gradient is computed straight into memory: 8-bit for image types, floats for HDR files (of
+// whatever width; the codec writes 32-bit floats).
+void OgreViewNode::SaveSkyTexture(const std::string& path, unsigned rows, unsigned columns, unsigned /*bits*/) {
+    const representation::ShaderOptions* options = m_ShaderOptions.Get();
+    sky::SkyInterface* sky = m_Sky.Get();
+    if (!options || !sky || rows == 0 || columns == 0)
+        return;
+    const bool hdr = path.find(".hdr") != std::string::npos;
+    const float exposure = options->GetSunlightMultiplier() * options->GetHDRDivisor();
+    const std::size_t texels = static_cast<std::size_t>(rows) * columns;
+    try {
+        if (hdr) {
+            std::vector<float> memory(texels * 4);
+            sky::TextureGenerator::Make2DSkyImage(sky, static_cast<int>(rows), static_cast<int>(columns),
+                                                  memory.data(), sky::TextureGenerator::RGBA, exposure, true, 0.0f);
+            WritePixelsToFile(Ogre::PixelBox(columns, rows, 1, Ogre::PF_FLOAT32_RGBA, memory.data()), path,
+                              Ogre::PF_FLOAT32_RGB);
+        } else {
+            std::vector<std::uint8_t> memory(texels * 4);
+            sky::TextureGenerator::Make2DSkyImage(sky, static_cast<int>(rows), static_cast<int>(columns),
+                                                  memory.data(), sky::TextureGenerator::RGBA, exposure, false, 0.0f);
+            const bool tga = path.find(".tga") != std::string::npos;
+            WritePixelsToFile(Ogre::PixelBox(columns, rows, 1, Ogre::PF_BYTE_RGBA, memory.data()), path,
+                              tga ? Ogre::PF_R8G8B8A8 : Ogre::PF_R8G8B8);
+        }
+    } catch (const Ogre::Exception&) {
+        // An unwritable path leaves no file.
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cube maps
+
+void OgreViewNode::SaveCloudTexture(const std::string& path, bool includeSkyColour, bool hdr, float exposure,
+                                    bool includeSun) {
+    std::string file = path;
+    if (file.find('.') == std::string::npos)
+        file += hdr ? ".hdr" : ".tga";
+    GenerateSkyTexture(includeSkyColour, !m_RealTimeClouds, hdr, exposure, includeSun, file, m_SkyTextureSize, false);
+}
+
+// The real-time cube-map sky shows the cloudless sky from the "empty_sky_" files; only that mode
+// needs it rendered, and a render never starts another from the hooks it runs.
+void OgreViewNode::MakeCubeMapBlueSky() {
+    if (!m_CubeMapSky)
+        return;
+    if (m_RealTimeClouds && !m_RenderingCube) {
+        m_RenderingBlueSky = true;
+        GenerateSkyTexture(true, false, m_HDR, 1.0f, false, std::string(), 0, true);
+        m_RenderingBlueSky = false;
+    }
+    RestoreStashedSkyCube();
+}
+
+// The clouds of a cube render are built with CubeLayers slices out to MaxCloudDistance, seen from
+// the view camera; the faces are written as rendered (the exposure argument scales nothing). Every
+// temporary setting goes back afterwards, the clouds are rebuilt for the view and the next frame
+// remakes the sky textures.
+void OgreViewNode::GenerateSkyTexture(bool includeSkyColour, bool includeClouds, bool hdr, float /*exposure*/,
+                                      bool includeSun, std::string path, unsigned size, bool stash) {
+    OgreView* view = GetView();
+    if (!view || m_RenderingCube)
+        return;
+    if (size == 0)
+        size = m_SkyTextureSize;
+    const skyRenderOption renderOption = m_SkyRenderOption;
+    SetSkyRenderOption(includeClouds ? SkyRenderCubeMap : SkyRenderLive);
+
+    const bool showOSD = m_ShowOSD;
+    m_ShowOSD = false;
+    ChangedShowOSD();
+    if (OgreFrameListener* listener = m_Loop.GetFrameListener())
+        listener->ShowDebugOverlay(false);
+    representation::ShaderOptions* options = m_ShaderOptions.Get();
+    if (!options) {
+        // Nothing to render: the view is left as it was.
+        m_ShowOSD = showOSD;
+        ChangedShowOSD();
+        ChangedShowFrameStats();
+        SetSkyRenderOption(renderOption);
+        return;
+    }
+
+    m_RenderingCube = true;
+    const bool realTimeClouds = m_RealTimeClouds;
+    SetRealTimeClouds(false);
+    const math::Vector3 p = CameraPosition();
+    const float sunlightMultiplier = options->GetSunlightMultiplier();
+    sky::SkyInterface* sky = m_Sky.Get();
+    {
+        const float multiplier = GetSunlightMultiplier();
+        for (OgreCloud* link : CloudLinks()) {
+            OgreCloudInterface* renderer = link->renderer;
+            if (!renderer)
+                continue;
+            if (includeClouds)
+                renderer->InvalidateTextures();
+            renderer->BuildGeometry(p, link->cloud, RaytraceClouds(), false, m_AnimatedClouds,
+                                    static_cast<unsigned>(m_CubeLayers), m_MaxCloudDistance);
+            if (sky)
+                renderer->UpdateForView(p, Identity, link->cloud, sky, multiplier, GetVerticalFoV(),
+                                        GetHorizontalFoV());
+        }
+    }
+    // The cube geometry is what the faces show: the rebuild the real-time switch asked for waits.
+    m_clouds_need_rebuild = false;
+
+    for (Node* node : m_DebugSources.GetNodes())
+        if (OgreDebug* link = m_DebugSources.GetLink(node); link && link->sceneNode)
+            link->sceneNode->setVisible(false, true);
+
+    Ogre::SceneManager* skybox = view->GetSkyboxSceneManager();
+    if (includeSkyColour)
+        SkyRendering::ShowDome(skybox, m_SuperFastSkyDome);
+    else
+        SkyRendering::HideDomes(skybox);
+
+    const bool hdrSetting = m_HDR;
+    SetHDR(hdr);
+    RemakeFastSky();
+
+    CreateSkyCube(path, hdr, includeSun, size, stash);
+
+    options->SetSunlightMultiplier(sunlightMultiplier);
+    SetHDR(hdrSetting);
+    SetRealTimeClouds(realTimeClouds);
+    m_RenderingCube = false;
+
+    const bool texturesLost = view->GetTexturesLost();
+    {
+        const math::Vector3 camera = CloudCameraPosition();
+        const float multiplier = GetSunlightMultiplier();
+        for (OgreCloud* link : CloudLinks()) {
+            OgreCloudInterface* renderer = link->renderer;
+            if (!renderer)
+                continue;
+            renderer->BuildGeometry(camera, link->cloud, RaytraceClouds(), m_RealTimeClouds, m_AnimatedClouds,
+                                    static_cast<unsigned>(m_CloudLayers), m_MaxCloudDistance);
+            if (sky && !texturesLost)
+                renderer->UpdateForView(camera, Identity, link->cloud, sky, multiplier, GetVerticalFoV(),
+                                        GetHorizontalFoV());
+        }
+    }
+    RebuildClouds();
+
+    ChangedShowFrameStats();
+    for (Node* node : m_DebugSources.GetNodes())
+        if (OgreDebug* link = m_DebugSources.GetLink(node); link && link->sceneNode)
+            link->sceneNode->setVisible(true, true);
+    if (!texturesLost)
+        m_clouds_need_render = false;
+    m_ShowOSD = showOSD;
+    ChangedShowOSD();
+    RestoreStashedSkyCube();
+    Redraw();
+
+    SetSkyRenderOption(renderOption);
+    m_SkyRebuild = true;
+}
+
+void OgreViewNode::CreateSkyCube(std::string path, bool hdr, bool includeSun, unsigned size, bool stash) {
+    OgreView* view = GetView();
+    if (!view)
+        return;
+    auto frame = m_Loop.LockFrame();
+    if (!frame.owns_lock())
+        return;
+    if (size == 0)
+        size = m_SkyTextureSize;
+
+    const Ogre::Vector3 c = view->GetCamera()->getDerivedPosition();
+    DoRebuildCloudsIfNecessary();
+
+    std::string base;
+    std::string extension;
+    if (stash) {
+        base = m_RenderingBlueSky ? TexturePath("empty_sky_") : m_StashPath;
+        extension = hdr ? ".hdr" : ".tga";
+    } else {
+        const std::size_t dot = path.find_last_of('.');
+        extension = dot == std::string::npos ? std::string() : path.substr(dot);
+        if (hdr)
+            extension = ".hdr";
+        base = path.substr(0, dot) + "_";
+    }
+    const Ogre::PixelFormat saveFormat =
+        hdr ? Ogre::PF_FLOAT16_RGB : (EndsWith(extension, ".tga") ? Ogre::PF_R8G8B8A8 : Ogre::PF_R8G8B8);
+
+    Ogre::RenderWindow* window = view->GetRenderWindow();
+    window->setActive(false);
+    graph::standardnodes::ShowProgressInterface* progress = GetResourceInterface();
+    if (progress)
+        progress->StartProgress(this, "Rendering Cubemap");
+
+    Ogre::SceneManager* skybox = view->GetSkyboxSceneManager();
+    try {
+        const Ogre::PixelFormat wanted = hdr ? Ogre::PF_FLOAT16_RGBA : Ogre::PF_R8G8B8A8;
+        Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
+        Ogre::TexturePtr texture = textures.getByName(CubeTextureName, "General");
+        if (texture && (!m_CubeTextureRemover || texture->getWidth() != size || texture->getHeight() != size ||
+                        Ogre::PixelUtil::isFloatingPoint(texture->getFormat()) != hdr)) {
+            // The remover of an earlier texture of this view goes first: it removes by name.
+            m_CubeTextureRemover.reset();
+            if (textures.resourceExists(CubeTextureName, "General"))
+                textures.remove(CubeTextureName, "General");
+            texture.reset();
+        }
+        if (!texture) {
+            texture = textures.createManual(CubeTextureName, "General", Ogre::TEX_TYPE_2D, size, size, 0, wanted,
+                                            Ogre::TU_RENDERTARGET, view->GetLoader());
+            m_CubeTextureRemover = std::shared_ptr<void>(nullptr, [](void*) {
+                if (Ogre::TextureManager* manager = Ogre::TextureManager::getSingletonPtr())
+                    if (manager->resourceExists(CubeTextureName, "General"))
+                        manager->remove(CubeTextureName, "General");
+            });
+        }
+        Ogre::RenderTarget* target = texture->getBuffer()->getRenderTarget();
+
+        Ogre::Camera* camera = FetchCamera(skybox, CubeCameraName);
+        camera->setNearClipDistance(view->GetCamera()->getNearClipDistance());
+        camera->setFarClipDistance(view->GetCamera()->getFarClipDistance());
+        camera->setAspectRatio(1.0f);
+        camera->setFOVy(Ogre::Degree(90.0f));
+        Ogre::SceneNode* node = camera->getParentSceneNode();
+
+        if (includeSun && m_LensFlare) {
+            m_LensFlare->MoveTo(camera, skybox);
+            m_LensFlare->SetOcclusionTest(false);
+        }
+        Ogre::Viewport* viewport = FirstViewport(target, camera);
+        if (hdr)
+            viewport->setMaterialScheme("HDR");
+        ChangedProfiling();
+
+        for (std::size_t i = 0; i < CubeFaces.size(); ++i) {
+            if (progress && progress->IsCancelled(this))
+                break;
+            const CubeFace& face = CubeFaces[i];
+            node->setFixedYawAxis(true, stash ? face.stashUp : face.exportUp);
+            node->setPosition(c);
+            node->lookAt(c + face.look, Ogre::Node::TS_WORLD);
+            if (includeSun && m_LensFlare) {
+                m_LensFlare->SetHidden(false);
+                m_LensFlare->Update();
+                if (Ogre::BillboardSet* burst = m_LensFlare->GetBurst())
+                    for (int b = 0; b < burst->getNumBillboards(); ++b)
+                        burst->getBillboard(b)->setColour(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
+            }
+            Ogre::Root::getSingleton().renderOneFrame();
+            if (progress)
+                progress->SetProgress(this, static_cast<float>(2 * i + 1) / 12.0f);
+            if (view->GetTexturesLost())
+                break;
+            WriteTextureToFile(texture, base + SkyRendering::CubeFaceNames[i] + extension, saveFormat);
+            if (progress)
+                progress->SetProgress(this, static_cast<float>(2 * i + 2) / 12.0f);
+        }
+        target->removeAllViewports();
+    } catch (const Ogre::Exception&) {
+        // The faces written so far stay; everything below is put back.
+    }
+    DestroyCamera(skybox, CubeCameraName);
+
+    if (includeSun && m_LensFlare) {
+        m_LensFlare->MoveTo(view->GetCamera(), view->GetMainSceneManager());
+        m_LensFlare->SetOcclusionTest(true);
+    }
+    window->setActive(true);
+    if (progress)
+        progress->EndProgress(this);
+}
+
+} // namespace velk::visual::ogreimplementation

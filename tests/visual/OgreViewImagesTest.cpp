@@ -1,0 +1,380 @@
+// The images that leave the view: cube-map faces (names, order, size, format, joined edges, the
+// sun's face the brightest, progress and cancel, every temporary setting put back), the stash and
+// the cloudless sky of real-time cube-map mode, the sky gradient and screenshots. Every file is
+// read back by ImageMagick; HDR values by OGRE's own codec.
+#include "../base/TemporaryDirectory.h"
+#include "ViewFixtures.h"
+
+#include "base/SmartPtr.h"
+#include "clouds/CellularCloudNode.h"
+#include "graph/camera/Camera.h"
+#include "graph/standardnodes/ShowProgressInterface.h"
+#include "sky/SkyNode.h"
+#include "sky/TextureGenerator.h"
+#include "visual/ogreimplementation/OgreLensFlare.h"
+#include "visual/ogreimplementation/OgreSkyRendering.h"
+#include "visual/ogreimplementation/OgreView.h"
+#include "visual/ogreimplementation/OgreViewNode.h"
+#include "visual/representation/ShaderOptions.h"
+
+#include <OgreBillboardSet.h>
+#include <OgreDataStream.h>
+#include <OgreImage.h>
+#include <OgreLight.h>
+#include <OgreRenderWindow.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace velk::visual::test {
+namespace {
+
+using base::SmartPtr;
+using View = ogreimplementation::OgreViewNode;
+namespace fs = std::filesystem;
+
+constexpr int FaceSize = 64;
+constexpr const char* FaceNames[6] = {"bottom", "top", "left", "right", "front", "back"};
+
+std::string Run(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t count = 0;
+        while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, count);
+        pclose(pipe);
+    }
+    return output;
+}
+
+// "WIDTH HEIGHT FORMAT CHANNELS" as ImageMagick reads the file.
+std::string Identify(const fs::path& file) {
+    std::string line = Run("identify -format '%w %h %m %[channels]' '" + file.string() + "' 2>&1");
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
+        line.pop_back();
+    return line;
+}
+
+// RGB bytes, rows from the top, as ImageMagick reads the file.
+std::vector<std::uint8_t> ReadRGB(const fs::path& file) {
+    const std::string bytes = Run("convert '" + file.string() + "' -depth 8 rgb:- 2>/dev/null");
+    return {bytes.begin(), bytes.end()};
+}
+
+// The largest component of an HDR file, read by OGRE's codec.
+float LargestValue(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    const std::string data = content.str();
+    Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(const_cast<char*>(data.data()), data.size(), false, true));
+    Ogre::Image image;
+    image.load(stream, "hdr");
+    float largest = 0.0f;
+    for (std::uint32_t y = 0; y < image.getHeight(); ++y)
+        for (std::uint32_t x = 0; x < image.getWidth(); ++x) {
+            const Ogre::ColourValue c = image.getColourAt(x, y, 0);
+            largest = std::max({largest, c.r, c.g, c.b});
+        }
+    return largest;
+}
+
+// Records the progress calls; cancels once the progress has reached cancelAt.
+class ProgressRecorder : public graph::standardnodes::ShowProgressInterface {
+public:
+    void StartProgress(graph::meta::Node*, const char* text) override { calls.push_back(std::string("start ") + text); }
+    void SetProgress(graph::meta::Node*, float fraction) override {
+        fractions.push_back(fraction);
+        onProgress(fraction);
+    }
+    void EndProgress(graph::meta::Node*) override { calls.emplace_back("end"); }
+    bool IsCancelled(graph::meta::Node*) override {
+        return !fractions.empty() && fractions.back() >= cancelAt - 1e-4f;
+    }
+
+    std::vector<std::string> calls;
+    std::vector<float> fractions;
+    float cancelAt = 2.0f;
+    std::function<void(float)> onProgress = [](float) {};
+};
+
+clouds::CellularCloudNode* SmallCloud() {
+    auto* cloud = new clouds::CellularCloudNode;
+    cloud->SetGridWidth(32);
+    cloud->SetGridLength(32);
+    cloud->SetGridHeight(8);
+    return cloud;
+}
+
+// A small window view with a sky, shader options, a small cloud and a camera, a few frames drawn,
+// the cube faces 64 pixels wide; the working directory is a fresh one.
+class OgreViewImages : public ::testing::Test {
+protected:
+    OgreViewImages() : view(new View(0, 0, 160, 120, 0, 0)) {
+        fs::current_path(directory.Path());
+        view->AddChild(options.get());
+        view->AddChild(sky.get());
+        view->AddChild(cloud.get());
+        view->AddChild(camera.get());
+        view->SetSkyTextureSize(FaceSize);
+        view->SetResourceInterface(&progress);
+        for (int step = 0; step < 3; ++step) {
+            if (view->Getclouds_need_regen())
+                view->RegenerateClouds();
+            view->TimeStep(1.0f / 30);
+        }
+    }
+    ~OgreViewImages() override { view->SetResourceInterface(nullptr); }
+
+    fs::path Face(const std::string& base, int face, const std::string& extension) const {
+        return directory.Path() / (base + "_" + FaceNames[face] + extension);
+    }
+
+    base::tests::WorkingDirectoryRestorer restorer;
+    base::tests::TemporaryDirectory directory;
+    ProgressRecorder progress;
+    SmartPtr<View> view;
+    SmartPtr<representation::ShaderOptions> options{new representation::ShaderOptions};
+    SmartPtr<sky::SkyNode> sky{new sky::SkyNode};
+    SmartPtr<clouds::CellularCloudNode> cloud{SmallCloud()};
+    SmartPtr<graph::camera::Camera> camera{new graph::camera::Camera};
+};
+
+struct ExportCase {
+    const char* path;
+    bool hdr;
+    const char* base;
+    const char* extension;
+    const char* identified; // format and channels
+};
+
+TEST_F(OgreViewImages, CubeExportWritesTheSixFacesInOrderWithTheDesignedNamesSizeAndFormat) {
+    const ExportCase cases[] = {
+        {"cube", false, "cube", ".tga", "TGA srgba"},
+        {"cloudcube.tga", false, "cloudcube", ".tga", "TGA srgba"},
+        {"cloudcube.png", false, "cloudcube", ".png", "PNG srgb"},
+        {"sky.jpg", true, "sky", ".hdr", "HDR rgb"},
+    };
+    for (const ExportCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        progress = ProgressRecorder();
+        // Each face is on disk when its second step is reported, and the next one is not yet.
+        std::vector<std::string> order;
+        progress.onProgress = [&](float fraction) {
+            const int step = static_cast<int>(std::lround(fraction * 12));
+            if (step % 2 != 0)
+                return;
+            const int face = step / 2 - 1;
+            order.push_back(std::to_string(fs::exists(Face(c.base, face, c.extension))) +
+                            std::to_string(face < 5 && fs::exists(Face(c.base, face + 1, c.extension))));
+        };
+        view->SaveCloudTexture(c.path, true, c.hdr, 1.0f, false);
+        for (int face = 0; face < 6; ++face)
+            EXPECT_EQ(Identify(Face(c.base, face, c.extension)), "64 64 " + std::string(c.identified))
+                << FaceNames[face];
+        EXPECT_EQ(order, std::vector<std::string>(6, "10"));
+        ASSERT_EQ(progress.fractions.size(), 12u);
+        for (int step = 0; step < 12; ++step)
+            EXPECT_FLOAT_EQ(progress.fractions[step], (step + 1) / 12.0f);
+        EXPECT_EQ(progress.calls, (std::vector<std::string>{"start Rendering Cubemap", "end"}));
+    }
+    progress = ProgressRecorder();
+    view->SaveCloudTexture("sun", true, true, 1.0f, true);
+    float largest = 0.0f;
+    for (int face = 0; face < 6; ++face)
+        largest = std::max(largest, LargestValue(Face("sun", face, ".hdr")));
+    EXPECT_GT(largest, 1.0f) << "the sun is brighter than white";
+}
+
+TEST_F(OgreViewImages, ACancelBeforeFaceThreeLeavesFacesZeroToTwoAndPutsEverythingBack) {
+    const bool hdr = view->GetHDR();
+    const int renderOption = view->GetSkyRenderOption();
+    const bool realTime = view->GetRealTimeClouds();
+    ogreimplementation::OgreView* engine = view->GetView();
+    progress = ProgressRecorder();
+    progress.cancelAt = 6.0f / 12;
+    view->SaveCloudTexture("cut.tga", true, !hdr, 1.0f, true);
+    for (int face = 0; face < 6; ++face)
+        EXPECT_EQ(fs::exists(Face("cut", face, ".tga")) || fs::exists(Face("cut", face, ".hdr")), face < 3)
+            << FaceNames[face];
+    EXPECT_EQ(progress.calls.back(), "end");
+    EXPECT_EQ(view->GetHDR(), hdr);
+    EXPECT_EQ(view->GetSkyRenderOption(), renderOption);
+    EXPECT_EQ(view->GetRealTimeClouds(), realTime);
+    EXPECT_FALSE(view->IsRenderingCube());
+    EXPECT_TRUE(engine->GetRenderWindow()->isActive());
+    EXPECT_TRUE(view->GetLensFlare()->GetOcclusionTest());
+    EXPECT_EQ(view->GetLensFlare()->GetSun()->getParentSceneNode()->getCreator(), engine->GetMainSceneManager());
+    EXPECT_FALSE(engine->GetSkyboxSceneManager()->hasCamera("rttTexCam"));
+}
+
+// The faces of one cube join at their edges: each border pixel is compared with the pixel of the
+// neighbouring face that looks the same way. The face that looks at the sun is the brightest.
+TEST_F(OgreViewImages, NeighbouringFacesJoinAtTheirEdgesAndTheSunsFaceIsTheBrightest) {
+    view->SaveCloudTexture("joined.png", true, false, 1.0f, true);
+    std::array<std::vector<std::uint8_t>, 6> faces;
+    for (int face = 0; face < 6; ++face) {
+        faces[face] = ReadRGB(Face("joined", face, ".png"));
+        ASSERT_EQ(faces[face].size(), static_cast<std::size_t>(FaceSize * FaceSize * 3)) << FaceNames[face];
+    }
+    // Look and export up of each face; right = look × up.
+    const Ogre::Vector3 look[6] = {Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::UNIT_Z, Ogre::Vector3::NEGATIVE_UNIT_X,
+                                   Ogre::Vector3::UNIT_X,          Ogre::Vector3::UNIT_Y, Ogre::Vector3::NEGATIVE_UNIT_Y};
+    const Ogre::Vector3 up[6] = {Ogre::Vector3::UNIT_Y, Ogre::Vector3::UNIT_Y,          Ogre::Vector3::UNIT_Y,
+                                 Ogre::Vector3::UNIT_Y, Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::UNIT_Z};
+    auto pixel = [&](int face, int x, int y) { return &faces[face][(static_cast<std::size_t>(y) * FaceSize + x) * 3]; };
+    double difference = 0.0;
+    double shuffled = 0.0;
+    int count = 0;
+    for (int face = 0; face < 6; ++face) {
+        const Ogre::Vector3 right = look[face].crossProduct(up[face]);
+        for (int edge = 0; edge < 4; ++edge)
+            for (int along = 2; along < FaceSize - 2; ++along) {
+                const int x = edge == 0 ? 0 : edge == 1 ? FaceSize - 1 : along;
+                const int y = edge == 2 ? 0 : edge == 3 ? FaceSize - 1 : along;
+                const float s = 2.0f * (x + 0.5f) / FaceSize - 1.0f;
+                const float t = 1.0f - 2.0f * (y + 0.5f) / FaceSize;
+                const Ogre::Vector3 v = look[face] + s * right + t * up[face];
+                int other = -1;
+                for (int j = 0; j < 6; ++j)
+                    if (j != face && (other < 0 || v.dotProduct(look[j]) > v.dotProduct(look[other])))
+                        other = j;
+                const Ogre::Vector3 otherRight = look[other].crossProduct(up[other]);
+                const float depth = v.dotProduct(look[other]);
+                const float so = std::clamp(v.dotProduct(otherRight) / depth, -1.0f, 1.0f);
+                const float to = std::clamp(v.dotProduct(up[other]) / depth, -1.0f, 1.0f);
+                const int xo = std::clamp(static_cast<int>((so + 1.0f) * 0.5f * FaceSize), 0, FaceSize - 1);
+                const int yo = std::clamp(static_cast<int>((1.0f - to) * 0.5f * FaceSize), 0, FaceSize - 1);
+                for (int k = 0; k < 3; ++k) {
+                    difference += std::abs(pixel(face, x, y)[k] - pixel(other, xo, yo)[k]);
+                    // The same comparison with the other face turned upside down.
+                    shuffled += std::abs(pixel(face, x, y)[k] - pixel(other, FaceSize - 1 - xo, FaceSize - 1 - yo)[k]);
+                }
+                ++count;
+            }
+    }
+    const double meanDifference = difference / (3.0 * count);
+    EXPECT_LT(meanDifference, 6.0);
+    EXPECT_GT(shuffled / (3.0 * count), 2.0 * meanDifference) << "the faces have structure to compare";
+
+    const Ogre::Vector3 toSun = -view->GetView()->GetLight()->getDerivedDirection().normalisedCopy();
+    int sunFace = 0;
+    int brightestFace = 0;
+    std::array<double, 6> brightness{};
+    for (int face = 0; face < 6; ++face) {
+        for (std::uint8_t value : faces[face])
+            brightness[face] += value;
+        if (look[face].dotProduct(toSun) > look[sunFace].dotProduct(toSun))
+            sunFace = face;
+        if (brightness[face] > brightness[brightestFace])
+            brightestFace = face;
+    }
+    EXPECT_EQ(FaceNames[brightestFace], std::string(FaceNames[sunFace]));
+}
+
+// The stash always gets ".tga" (or ".hdr" with HDR), also right after a ".jpg" export; the
+// cloudless sky of real-time cube-map mode goes to "empty_sky_" and never starts a second render.
+TEST_F(OgreViewImages, StashRendersWriteTheStashAndTheBlueSkyItsOwnFiles) {
+    const std::string textures = view->GetEffectiveDataDirectory() + "/Ogre/materials/textures/";
+    // The build's own stash images are put back afterwards.
+    const fs::path backup = directory.Path() / "backup";
+    fs::create_directory(backup);
+    for (const char* prefix : {"stash_", "empty_sky_"})
+        for (const char* face : FaceNames)
+            for (const char* extension : {".tga", ".hdr"}) {
+                const fs::path file = textures + prefix + face + extension;
+                if (fs::exists(file))
+                    fs::copy_file(file, backup / file.filename());
+                fs::remove(file);
+            }
+
+    view->SetHDR(false);
+    view->SaveCloudTexture("first.jpg", true, false, 1.0f, false);
+    EXPECT_EQ(Identify(Face("first", 0, ".jpg")), "64 64 JPEG srgb");
+    view->GenerateSkyTexture(true, true, false, 1.0f, false, std::string(), 0, true);
+    for (const char* face : FaceNames)
+        EXPECT_EQ(Identify(textures + "stash_" + face + ".tga"), "64 64 TGA srgba") << face;
+
+    progress = ProgressRecorder();
+    view->SetRealTimeClouds(true);
+    view->SetCubeMapSky(true);
+    for (const char* face : FaceNames)
+        EXPECT_EQ(Identify(textures + "empty_sky_" + face + ".tga"), "64 64 TGA srgba") << face;
+    EXPECT_EQ(std::count(progress.calls.begin(), progress.calls.end(), "end"), 1)
+        << "one blue-sky render, not one started from its own restore";
+    EXPECT_TRUE(view->GetRealTimeClouds());
+    EXPECT_TRUE(view->GetCubeMapSky());
+
+    for (const char* prefix : {"stash_", "empty_sky_"})
+        for (const char* face : FaceNames)
+            for (const char* extension : {".tga", ".hdr"})
+                fs::remove(textures + prefix + face + extension);
+    for (const fs::directory_entry& entry : fs::directory_iterator(backup))
+        fs::copy_file(entry.path(), textures + entry.path().filename().string());
+}
+
+// 128 rows × 256 columns: a 256 × 128 image, row 0 the zenith (exposure 18.75 with the default
+// shader options); an HDR gradient holds floats beyond white.
+TEST_F(OgreViewImages, SkyGradientIsAzimuthAcrossAndZenithAtTheTop) {
+    // The default exposure (1.25 × 15) and a dimmer one that leaves the midday sky unsaturated.
+    for (const float multiplier : {1.25f, 0.002f}) {
+        SCOPED_TRACE(multiplier);
+        options->SetSunlightMultiplier(multiplier);
+        view->SaveSkyTexture("gradient.tga", 128, 256, 16);
+        EXPECT_EQ(Identify(directory.Path() / "gradient.tga"), "256 128 TGA srgba");
+        std::vector<std::uint8_t> expected(128 * 256 * 4);
+        sky::TextureGenerator::Make2DSkyImage(sky.get(), 128, 256, expected.data(), sky::TextureGenerator::RGBA,
+                                              multiplier * 15.0f, false, 0.0f);
+        const std::vector<std::uint8_t> read = ReadRGB(directory.Path() / "gradient.tga");
+        ASSERT_EQ(read.size(), 128u * 256u * 3u);
+        bool symmetric = true;
+        for (int row = 0; row < 128; ++row)
+            for (int column : {0, 100})
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_EQ(read[(row * 256 + column) * 3 + k], expected[(row * 256 + column) * 4 + k])
+                        << "row " << row << " column " << column;
+                    symmetric = symmetric && expected[(row * 256 + column) * 4 + k] ==
+                                                 expected[((127 - row) * 256 + column) * 4 + k];
+                }
+        if (multiplier < 1.0f) {
+            EXPECT_FALSE(symmetric) << "the gradient differs upside down, so the rows' order is checked";
+        }
+    }
+
+    options->SetSunlightMultiplier(1.25f);
+    view->SaveSkyTexture("gradient.hdr", 16, 32, 32);
+    EXPECT_EQ(Identify(directory.Path() / "gradient.hdr"), "32 16 HDR rgb");
+    EXPECT_GT(LargestValue(directory.Path() / "gradient.hdr"), 1.0f);
+    view->SaveSkyTexture("gradient.png", 16, 32, 32);
+    EXPECT_EQ(Identify(directory.Path() / "gradient.png"), "32 16 PNG srgb");
+}
+
+// With HDR on, an 8-bit screenshot goes through a tone-mapping compositor of its own; without it,
+// straight. Either way the sky is drawn and nothing stays behind.
+TEST_F(OgreViewImages, ScreenshotsHaveTheViewsSizeInEightBitOrFloat) {
+    for (const bool hdr : {true, false}) {
+        SCOPED_TRACE(hdr);
+        view->SetHDR(hdr);
+        LogErrors log;
+        view->Screenshot("shot.png", false);
+        EXPECT_EQ(log.errors, std::vector<std::string>());
+        EXPECT_EQ(Identify(directory.Path() / "shot.png"), "160 120 PNG srgb");
+        const std::vector<std::uint8_t> pixels = ReadRGB(directory.Path() / "shot.png");
+        EXPECT_GT(*std::max_element(pixels.begin(), pixels.end()), 20) << "the sky is drawn";
+    }
+    view->Screenshot("shot.hdr", true);
+    EXPECT_EQ(Identify(directory.Path() / "shot.hdr"), "160 120 HDR rgb");
+    EXPECT_FALSE(view->GetView()->GetMainSceneManager()->hasCamera("screenshotCam"));
+}
+
+} // namespace
+} // namespace velk::visual::test
