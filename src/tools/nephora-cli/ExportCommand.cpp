@@ -4,8 +4,12 @@
 #include "Commands.h"
 #include "ViewerScene.h"
 
+#include "visual/ogreimplementation/OgreImageWriter.h"
+#include "visual/ogreimplementation/OgreSkyRendering.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,15 +38,42 @@ struct GradientOptions {
     unsigned bits = 32;
 };
 
+// The image codec writes sound files only for these; anything else is refused before the view
+// starts. An empty extension is allowed where the view supplies one.
+void CheckImageExtension(const std::string& path, bool allowNone) {
+    std::string extension = velk::visual::ogreimplementation::FileNameExtension(path);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if ((extension.empty() && allowNone) || extension == ".tga" || extension == ".png" || extension == ".jpg" ||
+        extension == ".hdr")
+        return;
+    throw UsageError("unknown image type '" + extension + "' of " + path + " (use .tga, .png, .jpg or .hdr)");
+}
+
 void ExportCube(const CubeOptions& o) {
+    CheckImageExtension(o.out, true);
     ViewerScene scene = AssembleViewerScene(o.scene);
     if (o.size != 0)
         scene.view->SetSkyTextureSize(o.size);
     RunViewerFrames(scene, SettleFrames);
+    // The faces are BASE_<face>.EXT (.tga without an extension, .hdr for float faces).
+    std::string extension = velk::visual::ogreimplementation::FileNameExtension(o.out);
+    const std::string base = o.out.substr(0, o.out.size() - extension.size()) + "_";
+    if (o.hdr)
+        extension = ".hdr";
+    else if (extension.empty())
+        extension = ".tga";
+    std::error_code ignored;
+    for (const char* face : velk::visual::ogreimplementation::SkyRendering::CubeFaceNames)
+        std::filesystem::remove(base + face + extension, ignored);
     scene.view->SaveCloudTexture(o.out, !o.noSkyColour, o.hdr, 1.0f, o.includeSun);
+    for (const char* face : velk::visual::ogreimplementation::SkyRendering::CubeFaceNames)
+        if (!std::filesystem::exists(base + face + extension))
+            throw UsageError("the cube face " + base + face + extension + " could not be written");
 }
 
 void ExportGradient(const GradientOptions& o) {
+    CheckImageExtension(o.out, false);
     ViewerScene scene = AssembleViewerScene(o.scene);
     RunViewerFrames(scene, 1);
     std::error_code ignored;

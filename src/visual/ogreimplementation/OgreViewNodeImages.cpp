@@ -209,7 +209,7 @@ void OgreViewNode::SaveSkyTexture(const std::string& path, unsigned rows, unsign
 void OgreViewNode::SaveCloudTexture(const std::string& path, bool includeSkyColour, bool hdr, float exposure,
                                     bool includeSun) {
     std::string file = path;
-    if (file.find('.') == std::string::npos)
+    if (FileNameExtension(file).empty())
         file += hdr ? ".hdr" : ".tga";
     GenerateSkyTexture(includeSkyColour, !m_RealTimeClouds, hdr, exposure, includeSun, file, m_SkyTextureSize, false);
 }
@@ -352,11 +352,10 @@ void OgreViewNode::CreateSkyCube(std::string path, bool hdr, bool includeSun, un
         base = m_RenderingBlueSky ? TexturePath("empty_sky_") : m_StashPath;
         extension = hdr ? ".hdr" : ".tga";
     } else {
-        const std::size_t dot = path.find_last_of('.');
-        extension = dot == std::string::npos ? std::string() : path.substr(dot);
+        extension = FileNameExtension(path);
+        base = path.substr(0, path.size() - extension.size()) + "_";
         if (hdr)
             extension = ".hdr";
-        base = path.substr(0, dot) + "_";
     }
     const Ogre::PixelFormat saveFormat =
         hdr ? Ogre::PF_FLOAT16_RGB : (EndsWith(extension, ".tga") ? Ogre::PF_R8G8B8A8 : Ogre::PF_R8G8B8);
