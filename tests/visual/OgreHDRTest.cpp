@@ -38,29 +38,9 @@ using base::SmartPtr;
 using ogreimplementation::OgreHDRListener;
 using View = ogreimplementation::OgreViewNode;
 
-constexpr float FrameSeconds = 1.0f / 30;
+class OgreHDR : public FreshDirectoryTest {};
 
-// The working directory is a fresh one: the shader options write their file there.
-class OgreHDR : public ::testing::Test {
-protected:
-    OgreHDR() { std::filesystem::current_path(directory.Path()); }
-
-    base::tests::WorkingDirectoryRestorer restorer;
-    base::tests::TemporaryDirectory directory;
-};
-
-// A window view with a sky, shader options, a small cloud and a camera below it.
-struct Scene {
-    Scene() : view(new View(0, 0, TestWidth, TestHeight, 0, 0)) {
-        cloud->SetGridWidth(32);
-        cloud->SetGridLength(32);
-        cloud->SetGridHeight(8);
-        view->AddChild(sky.get());
-        view->AddChild(options.get());
-        view->AddChild(cloud.get());
-        view->AddChild(camera.get());
-    }
-    Ogre::RenderWindow* Window() const { return view->GetView()->GetRenderWindow(); }
+struct Scene : WindowScene {
     Ogre::Viewport* Viewport() const { return Window()->getViewport(0); }
     // A few frames, each drawn: the sky settles, then the last one shows the current settings.
     Picture Draw(int frames = 4) const {
@@ -77,12 +57,6 @@ struct Scene {
             count += instance->getCompositor()->getName() == "HDR" ? 1 : 0;
         return count;
     }
-
-    SmartPtr<View> view;
-    SmartPtr<sky::SkyNode> sky{new sky::SkyNode};
-    SmartPtr<representation::ShaderOptions> options{new representation::ShaderOptions};
-    SmartPtr<clouds::CellularCloudNode> cloud{new clouds::CellularCloudNode};
-    SmartPtr<graph::camera::Camera> camera{new graph::camera::Camera};
 };
 
 double MeanBrightness(const Picture& picture) {

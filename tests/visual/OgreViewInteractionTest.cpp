@@ -33,7 +33,6 @@ namespace {
 using base::SmartPtr;
 using View = ogreimplementation::OgreViewNode;
 
-constexpr float FrameSeconds = 1.0f / 30;
 // OIS key codes (OISKeyboard.h).
 constexpr int KC_LSHIFT = 0x2A;
 constexpr int KC_RSHIFT = 0x36;
@@ -45,30 +44,12 @@ constexpr int MB_Left = 0;
 constexpr int MB_Right = 1;
 constexpr int MB_Middle = 2;
 
-class OgreViewInteraction : public ::testing::Test {
-protected:
-    OgreViewInteraction() { std::filesystem::current_path(directory.Path()); }
+class OgreViewInteraction : public FreshDirectoryTest {};
 
-    base::tests::WorkingDirectoryRestorer restorer;
-    base::tests::TemporaryDirectory directory;
-};
-
-// A window view with a sky, shader options, a small cloud and a camera below it.
-struct Scene {
-    Scene() : view(new View(0, 0, TestWidth, TestHeight, 0, 0)) {
-        cloud->SetGridWidth(32);
-        cloud->SetGridLength(32);
-        cloud->SetGridHeight(8);
-        view->AddChild(sky.get());
-        view->AddChild(options.get());
-        view->AddChild(cloud.get());
-        view->AddChild(camera.get());
+struct Scene : WindowScene {
+    Scene() {
         view->SetAnimatedClouds(false);
         Step(3);
-    }
-    void Step(int steps = 1) const {
-        for (int step = 0; step < steps; ++step)
-            view->TimeStep(FrameSeconds);
     }
     math::Vector3 Row(int row) const { return math::Vector3(camera->GetOrientationAsPermanentMatrix() + 4 * row); }
     math::Vector3 Position() const { return Row(3); }
@@ -79,12 +60,6 @@ struct Scene {
         view->HandleMouseMoved(x1, y);
         view->HandleMouseReleased(button);
     }
-
-    SmartPtr<View> view;
-    SmartPtr<sky::SkyNode> sky{new sky::SkyNode};
-    SmartPtr<representation::ShaderOptions> options{new representation::ShaderOptions};
-    SmartPtr<clouds::CellularCloudNode> cloud{new clouds::CellularCloudNode};
-    SmartPtr<graph::camera::Camera> camera{new graph::camera::Camera};
 };
 
 void ExpectNear(const math::Vector3& actual, const math::Vector3& expected, float tolerance) {

@@ -32,14 +32,7 @@ using View = ogreimplementation::OgreViewNode;
 
 constexpr float FrameSeconds = 1.0f / 30;
 
-// The working directory is a fresh one: the shader options write their file there.
-class OgreViewNodeWindow : public ::testing::Test {
-protected:
-    OgreViewNodeWindow() { std::filesystem::current_path(directory.Path()); }
-
-    base::tests::WorkingDirectoryRestorer restorer;
-    base::tests::TemporaryDirectory directory;
-};
+class OgreViewNodeWindow : public FreshDirectoryTest {};
 
 clouds::CellularCloudNode* SmallCloud(float centreX = 0.0f) {
     auto* cloud = new clouds::CellularCloudNode;
@@ -296,7 +289,7 @@ TEST_F(OgreViewNodeWindow, DestroyingTheViewsReleasesTheirCloudsAndLetsTheEngine
     EXPECT_TRUE(cloud->GetClients().empty());
     EXPECT_EQ(OgreEngine::GetLiveViewCount(), 0);
     EXPECT_TRUE(OgreEngine::Shutdown());
-    EXPECT_TRUE(std::filesystem::exists(directory.Path() / "shader_options.bin"));
+    EXPECT_TRUE(std::filesystem::exists(m_Directory.Path() / "shader_options.bin"));
 }
 
 } // namespace

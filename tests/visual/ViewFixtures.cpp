@@ -1,6 +1,7 @@
 #include "ViewFixtures.h"
 
 #include "visual/ogreimplementation/OgreEngine.h"
+#include "visual/ogreimplementation/OgreView.h"
 
 #include <OgreLogManager.h>
 #include <OgrePixelFormat.h>
@@ -13,6 +14,23 @@ namespace velk::visual::test {
 void SharedViewTest::SetUpTestSuite() {
     s_Host = std::make_unique<LoopHost>();
     ASSERT_TRUE(s_Host->loop.Start(ogreimplementation::OgreEngine::DefaultDataDirectory(), nullptr, nullptr, false));
+}
+
+WindowScene::WindowScene() : view(new ogreimplementation::OgreViewNode(0, 0, TestWidth, TestHeight, 0, 0)) {
+    cloud->SetGridWidth(32);
+    cloud->SetGridLength(32);
+    cloud->SetGridHeight(8);
+    view->AddChild(sky.get());
+    view->AddChild(options.get());
+    view->AddChild(cloud.get());
+    view->AddChild(camera.get());
+}
+
+Ogre::RenderWindow* WindowScene::Window() const { return view->GetView()->GetRenderWindow(); }
+
+void WindowScene::Step(int steps) const {
+    for (int step = 0; step < steps; ++step)
+        view->TimeStep(FrameSeconds);
 }
 
 FrameCounter::FrameCounter(Ogre::RenderTarget* target) : target(target) { target->addListener(this); }

@@ -1,10 +1,17 @@
 #pragma once
 
+#include "../base/TemporaryDirectory.h"
+#include "base/SmartPtr.h"
+#include "clouds/CellularCloudNode.h"
+#include "graph/camera/Camera.h"
 #include "graph/meta/Group.h"
 #include "graph/standardnodes/KeyboardInterface.h"
 #include "graph/standardnodes/MouseInterface.h"
 #include "graph/standardnodes/OrientationInterface.h"
+#include "sky/SkyNode.h"
 #include "visual/ogreimplementation/OgreViewFrameLoop.h"
+#include "visual/ogreimplementation/OgreViewNode.h"
+#include "visual/representation/ShaderOptions.h"
 #include "visual/representation/RedrawInterface.h"
 
 #include <OgreLog.h>
@@ -13,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -53,6 +61,32 @@ protected:
     static void TearDownTestSuite() { s_Host.reset(); }
 
     static inline std::unique_ptr<LoopHost> s_Host;
+};
+
+// A test in a fresh working directory of its own: shader options write their file there.
+class FreshDirectoryTest : public ::testing::Test {
+protected:
+    FreshDirectoryTest() { std::filesystem::current_path(m_Directory.Path()); }
+
+    base::tests::WorkingDirectoryRestorer m_Restorer;
+    base::tests::TemporaryDirectory m_Directory;
+};
+
+// A view in a window of its own (test size) with a sky, shader options, a small cloud (32 × 32 × 8)
+// and a camera below it.
+struct WindowScene {
+    static constexpr float FrameSeconds = 1.0f / 30;
+
+    WindowScene();
+    Ogre::RenderWindow* Window() const;
+    // Time steps of the view (a frame each, drawn when the view wants).
+    void Step(int steps = 1) const;
+
+    base::SmartPtr<ogreimplementation::OgreViewNode> view;
+    base::SmartPtr<sky::SkyNode> sky{new sky::SkyNode};
+    base::SmartPtr<representation::ShaderOptions> options{new representation::ShaderOptions};
+    base::SmartPtr<clouds::CellularCloudNode> cloud{new clouds::CellularCloudNode};
+    base::SmartPtr<graph::camera::Camera> camera{new graph::camera::Camera};
 };
 
 // A group with a frame of its own (rows 0–2 the axes, row 3 the origin), for cameras inside
