@@ -2,6 +2,7 @@
 // plainest possible data movement (copying its five bit planes once) and against the cell-by-cell
 // reference, and the cost per cell of a whole generation (noise, seeding, 20 steps) across sizes.
 
+#include "PerCellScaling.h"
 #include "Ratios.h"
 
 #include "../../tests/clouds/NaiveCloudMarch.h"
@@ -103,43 +104,10 @@ void GeneratePerCell(benchmark::State& state) {
         state.SetIterationTime(elapsed.count() / cells);
     }
 }
-BENCHMARK(GeneratePerCell)
-    ->Name("clouds/generate_per_cell/64x64x8")
-    ->Args({64, 8})
-    ->Iterations(20)
-    ->UseManualTime()
-    ->Unit(benchmark::kNanosecond);
-BENCHMARK(GeneratePerCell)
-    ->Name("clouds/generate_per_cell/128x128x16")
-    ->Args({128, 16})
-    ->Iterations(8)
-    ->UseManualTime()
-    ->Unit(benchmark::kNanosecond);
-BENCHMARK(GeneratePerCell)
-    ->Name("clouds/generate_per_cell/256x256x32")
-    ->Args({256, 32})
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kNanosecond);
-BENCHMARK(GeneratePerCell)
-    ->Name("clouds/generate_per_cell/512x512x32")
-    ->Args({512, 32})
-    ->Iterations(2)
-    ->UseManualTime()
-    ->Unit(benchmark::kNanosecond);
+[[maybe_unused]] const bool registeredGeneratePerCell =
+    nephora::bench::RegisterPerCellScaling("clouds/generate_per_cell", "generate_per_cell", GeneratePerCell, {20, 8, 3, 2});
 
 } // namespace
 
 NEPHORA_RATIO("march_vs_memcpy", "clouds/march/512x512x32", "baseline/memcpy_planes/512x512x32", "<=", 4.0);
 NEPHORA_RATIO("march_vs_naive", "clouds/march_naive/512x512x32", "clouds/march/512x512x32", ">=", 30.0);
-// Google Benchmark appends the arguments, the fixed iteration count and the manual timing to the names.
-#define VELK_GENERATE_PER_CELL(size, args, iterations)                                                                 \
-    "clouds/generate_per_cell/" size "/" args "/iterations:" iterations "/manual_time"
-NEPHORA_RATIO("generate_per_cell_128x128x16_vs_64x64x8", VELK_GENERATE_PER_CELL("128x128x16", "128/16", "8"),
-              VELK_GENERATE_PER_CELL("64x64x8", "64/8", "20"), "<=", 1.5);
-NEPHORA_RATIO("generate_per_cell_256x256x32_vs_64x64x8", VELK_GENERATE_PER_CELL("256x256x32", "256/32", "3"),
-              VELK_GENERATE_PER_CELL("64x64x8", "64/8", "20"), "<=", 1.5);
-NEPHORA_RATIO("generate_per_cell_512x512x32_vs_64x64x8", VELK_GENERATE_PER_CELL("512x512x32", "512/32", "2"),
-              VELK_GENERATE_PER_CELL("64x64x8", "64/8", "20"), "<=", 1.5);
-NEPHORA_RATIO("generate_per_cell_64x64x8_vs_512x512x32", VELK_GENERATE_PER_CELL("64x64x8", "64/8", "20"),
-              VELK_GENERATE_PER_CELL("512x512x32", "512/32", "2"), "<=", 1.5);

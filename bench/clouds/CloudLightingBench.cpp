@@ -2,6 +2,7 @@
 // against the plainest loop doing the same number of exponentials (two for each of the two light
 // grids, per cell), and the cost per cell of a quicklight relight across sizes.
 
+#include "PerCellScaling.h"
 #include "Ratios.h"
 
 #include "clouds/CellularCloudNode.h"
@@ -80,43 +81,10 @@ void QuicklightPerCell(benchmark::State& state) {
         state.SetIterationTime(elapsed.count() / cells);
     }
 }
-BENCHMARK(QuicklightPerCell)
-    ->Name("clouds/quicklight_per_cell/64x64x8")
-    ->Args({64, 8})
-    ->Iterations(50)
-    ->UseManualTime()
-    ->Unit(benchmark::kNanosecond);
-BENCHMARK(QuicklightPerCell)
-    ->Name("clouds/quicklight_per_cell/128x128x16")
-    ->Args({128, 16})
-    ->Iterations(20)
-    ->UseManualTime()
-    ->Unit(benchmark::kNanosecond);
-BENCHMARK(QuicklightPerCell)
-    ->Name("clouds/quicklight_per_cell/256x256x32")
-    ->Args({256, 32})
-    ->Iterations(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kNanosecond);
-BENCHMARK(QuicklightPerCell)
-    ->Name("clouds/quicklight_per_cell/512x512x32")
-    ->Args({512, 32})
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kNanosecond);
+[[maybe_unused]] const bool registeredQuicklightPerCell =
+    nephora::bench::RegisterPerCellScaling("clouds/quicklight_per_cell", "quicklight_per_cell", QuicklightPerCell, {50, 20, 5, 3});
 
 } // namespace
 
 NEPHORA_RATIO("quicklight_vs_exp", "clouds/quicklight/256x256x32", "baseline/four_expf_per_cell/256x256x32", "<=",
               2.0);
-// Google Benchmark appends the arguments, the fixed iteration count and the manual timing to the names.
-#define VELK_QUICKLIGHT_PER_CELL(size, args, iterations)                                                               \
-    "clouds/quicklight_per_cell/" size "/" args "/iterations:" iterations "/manual_time"
-NEPHORA_RATIO("quicklight_per_cell_128x128x16_vs_64x64x8", VELK_QUICKLIGHT_PER_CELL("128x128x16", "128/16", "20"),
-              VELK_QUICKLIGHT_PER_CELL("64x64x8", "64/8", "50"), "<=", 1.5);
-NEPHORA_RATIO("quicklight_per_cell_256x256x32_vs_64x64x8", VELK_QUICKLIGHT_PER_CELL("256x256x32", "256/32", "5"),
-              VELK_QUICKLIGHT_PER_CELL("64x64x8", "64/8", "50"), "<=", 1.5);
-NEPHORA_RATIO("quicklight_per_cell_512x512x32_vs_64x64x8", VELK_QUICKLIGHT_PER_CELL("512x512x32", "512/32", "3"),
-              VELK_QUICKLIGHT_PER_CELL("64x64x8", "64/8", "50"), "<=", 1.5);
-NEPHORA_RATIO("quicklight_per_cell_64x64x8_vs_512x512x32", VELK_QUICKLIGHT_PER_CELL("64x64x8", "64/8", "50"),
-              VELK_QUICKLIGHT_PER_CELL("512x512x32", "512/32", "3"), "<=", 1.5);

@@ -70,6 +70,20 @@ std::uint8_t ToByte(float c) {
 
 void WriteFloats(unsigned char* target, const float4& texel) { std::memcpy(target, &texel.x, 16); }
 
+// Texel i of a 1D image: four floats, or bytes of the colour capped at 1 with an opaque alpha.
+void WriteImageTexel(unsigned char* out, int i, float4 c, ColourFormat format, bool floatOutput) {
+    if (floatOutput) {
+        SwapForFormat(c, format);
+        WriteFloats(out + 16 * static_cast<std::size_t>(i), c);
+        return;
+    }
+    std::uint8_t bytes[4] = {ToByte(std::min(c.x, 1.0f)), ToByte(std::min(c.y, 1.0f)), ToByte(std::min(c.z, 1.0f)),
+                             255};
+    if (format == BGRA)
+        std::swap(bytes[0], bytes[2]);
+    std::memcpy(out + 4 * static_cast<std::size_t>(i), bytes, 4);
+}
+
 void WriteHalves(unsigned char* target, const float4& texel) {
     const std::uint16_t halves[4] = {FloatToHalf(texel.x), FloatToHalf(texel.y), FloatToHalf(texel.z),
                                      FloatToHalf(texel.w)};
@@ -305,19 +319,8 @@ bool Make1DSkyImage(SkyInterface* sky, int texels, void* target, float4& average
         }
     }
     auto* out = static_cast<unsigned char*>(target);
-    for (int i = 0; i < n; ++i) {
-        float4 c = colours[i];
-        if (floatOutput) {
-            SwapForFormat(c, format);
-            WriteFloats(out + 16 * static_cast<std::size_t>(i), c);
-        } else {
-            std::uint8_t bytes[4] = {ToByte(std::min(c.x, 1.0f)), ToByte(std::min(c.y, 1.0f)),
-                                     ToByte(std::min(c.z, 1.0f)), 255};
-            if (format == BGRA)
-                std::swap(bytes[0], bytes[2]);
-            std::memcpy(out + 4 * static_cast<std::size_t>(i), bytes, 4);
-        }
-    }
+    for (int i = 0; i < n; ++i)
+        WriteImageTexel(out, i, colours[i], format, floatOutput);
     return true;
 }
 
@@ -329,16 +332,7 @@ bool Make1DOzoneImage(SkyInterface* sky, int texels, void* target, ColourFormat 
         float4 c{0.0f, 0.0f, 0.0f, 0.0f};
         if (i < texels - 1)
             c.x = sky->GetOzoneAtAltitude(64.0f * static_cast<float>(i) / static_cast<float>(texels));
-        if (floatOutput) {
-            SwapForFormat(c, format);
-            WriteFloats(out + 16 * static_cast<std::size_t>(i), c);
-        } else {
-            std::uint8_t bytes[4] = {ToByte(std::min(c.x, 1.0f)), ToByte(std::min(c.y, 1.0f)),
-                                     ToByte(std::min(c.z, 1.0f)), 255};
-            if (format == BGRA)
-                std::swap(bytes[0], bytes[2]);
-            std::memcpy(out + 4 * static_cast<std::size_t>(i), bytes, 4);
-        }
+        WriteImageTexel(out, i, c, format, floatOutput);
     }
     return true;
 }

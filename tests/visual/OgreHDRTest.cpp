@@ -78,23 +78,6 @@ int WhitePixels(const Picture& picture) {
     return white;
 }
 
-// What is wrong with a material of the compositor, or nothing.
-std::string Problems(const std::string& name) {
-    Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(name);
-    if (!material)
-        return "missing";
-    material->load();
-    if (material->getSupportedTechniques().empty())
-        return "no supported technique: " + material->getUnsupportedTechniquesExplanation();
-    std::string problems;
-    for (Ogre::Pass* pass : material->getSupportedTechniques()[0]->getPasses())
-        for (auto type : {Ogre::GPT_VERTEX_PROGRAM, Ogre::GPT_FRAGMENT_PROGRAM})
-            if (pass->hasGpuProgram(type) &&
-                (pass->getGpuProgram(type)->hasCompileError() || !pass->getGpuProgram(type)->isSupported()))
-                problems += pass->getGpuProgram(type)->getName() + " does not compile; ";
-    return problems;
-}
-
 // g(x) = exp(-x² / 18) / (3 √(2π)): the normal distribution of deviation 3 texels.
 double Gauss(int x) { return std::exp(-x * x / 18.0) / (3.0 * std::sqrt(2.0 * std::numbers::pi)); }
 
@@ -172,7 +155,7 @@ TEST_F(OgreHDR, TheSkyIsToneMappedByTheSunlightMultiplierWithoutEngineErrors) {
     LogErrors log;
     for (const char* name : {"Velk/HDR/Downsample", "Velk/HDR/BrightPass", "Velk/HDR/BloomBlurVertical",
                              "Velk/HDR/BloomBlurHorizontal", "Velk/HDR/ToneMap"})
-        EXPECT_EQ(Problems(name), "") << name;
+        EXPECT_EQ(MaterialProblems(name), "") << name;
 
     const float multiplier = scene.options->GetSunlightMultiplier();
     const Picture toneMapped = scene.Draw();

@@ -4,6 +4,10 @@
 #include "visual/ogreimplementation/OgreView.h"
 
 #include <OgreLogManager.h>
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
 #include <OgrePixelFormat.h>
 #include <OgreRenderWindow.h>
 
@@ -53,6 +57,29 @@ int Picture::Brightest(int left, int top, int right, int bottom) const {
         for (int x = left; x < right; ++x)
             brightest = std::max({brightest, int(At(x, y)[0]), int(At(x, y)[1]), int(At(x, y)[2])});
     return brightest;
+}
+
+std::string MaterialProblems(const std::string& name) {
+    Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(name);
+    if (!material)
+        return "missing";
+    material->load();
+    if (material->getSupportedTechniques().empty())
+        return "no supported technique: " + material->getUnsupportedTechniquesExplanation();
+    std::string problems;
+    for (Ogre::Pass* pass : material->getSupportedTechniques()[0]->getPasses()) {
+        for (auto type : {Ogre::GPT_VERTEX_PROGRAM, Ogre::GPT_FRAGMENT_PROGRAM}) {
+            if (!pass->hasGpuProgram(type))
+                continue;
+            const Ogre::GpuProgramPtr& program = pass->getGpuProgram(type);
+            if (program->hasCompileError() || !program->isSupported())
+                problems += program->getName() + " does not compile; ";
+        }
+        for (Ogre::TextureUnitState* unit : pass->getTextureUnitStates())
+            if (unit->isTextureLoadFailing())
+                problems += "texture " + unit->getTextureName() + " does not load; ";
+    }
+    return problems;
 }
 
 Picture ReadWindow(Ogre::RenderWindow* window) {

@@ -157,6 +157,10 @@ struct Picture {
     int Brightest(int left, int top, int right, int bottom) const;
 };
 
+// Loads the material and reports what is wrong with it (missing, no supported technique, a program
+// that does not compile, a texture that does not load), or nothing.
+std::string MaterialProblems(const std::string& name);
+
 // Reads the last frame drawn into the window.
 Picture ReadWindow(Ogre::RenderWindow* window);
 

@@ -29,41 +29,14 @@ namespace {
 
 using ogreimplementation::OgreEngine;
 
-class ViewResources : public SharedViewTest {
-protected:
-
-    // Loads the material and reports what is wrong with it, or nothing.
-    static std::string Problems(const std::string& name) {
-        Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(name);
-        if (!material)
-            return "missing";
-        material->load();
-        if (material->getSupportedTechniques().empty())
-            return "no supported technique: " + material->getUnsupportedTechniquesExplanation();
-        std::string problems;
-        for (Ogre::Pass* pass : material->getSupportedTechniques()[0]->getPasses()) {
-            for (auto type : {Ogre::GPT_VERTEX_PROGRAM, Ogre::GPT_FRAGMENT_PROGRAM}) {
-                if (!pass->hasGpuProgram(type))
-                    continue;
-                const Ogre::GpuProgramPtr& program = pass->getGpuProgram(type);
-                if (program->hasCompileError() || !program->isSupported())
-                    problems += program->getName() + " does not compile; ";
-            }
-            for (Ogre::TextureUnitState* unit : pass->getTextureUnitStates())
-                if (unit->isTextureLoadFailing())
-                    problems += "texture " + unit->getTextureName() + " does not load; ";
-        }
-        return problems;
-    }
-
-};
+class ViewResources : public SharedViewTest {};
 
 TEST_F(ViewResources, EveryNamedMaterialLoadsAndItsProgramsCompile) {
     for (const char* name :
          {"slice_clouds", "raytrace_clouds", "realtime_clouds", "Velk/FastSkyDome", "Velk/SuperFastSkyDome",
           "SkyBox/Generated", "Examples/SpaceSkyBox", "lensflare/sun", "lensflare/halo", "lensflare/burst",
           "lensflare/moon", "Velk/SkylightMaterial", "Velk/SecondaryScatteringMaterial", "Red"})
-        EXPECT_EQ(Problems(name), "") << name;
+        EXPECT_EQ(MaterialProblems(name), "") << name;
 }
 
 // Programs meet only when a pass is drawn: this is where GLSL stages link. Every material is drawn
