@@ -16,7 +16,7 @@
 #include <random>
 #include <vector>
 
-#include "math/Noise3D.h"
+#include "clouds/Noise3D.h"
 #include "math/RandomNumberGenerator.h"
 
 namespace {

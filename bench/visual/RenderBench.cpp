@@ -9,7 +9,7 @@
 
 #include "base/SmartPtr.h"
 #include "clouds/CellularCloudNode.h"
-#include "clouds/CloudDocument.h"
+#include "scene/CloudDocument.h"
 #include "graph/camera/Camera.h"
 #include "graph/meta/Group.h"
 #include "graph/meta/NodeVisitor.h"

@@ -3,7 +3,7 @@
 #include "clouds/MemoryBlock.h"
 #include "graph/meta/PropertyDeclaration.h"
 #include "graph/standardnodes/MemoryUsageInterface.h"
-#include "math/NoiseInterface.h"
+#include "clouds/NoiseInterface.h"
 #include "math/RandomNumberGenerator.h"
 
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "graph/meta/Resource.h"
 #include "graph/standardnodes/ShowProgressInterface.h"
 #include "graph/standardnodes/VisualDebugInterface.h"
-#include "math/Noise3D.h"
+#include "clouds/Noise3D.h"
 #include "math/RandomNumberGenerator.h"
 #include "math/Vector3.h"
 

@@ -15,8 +15,8 @@
 #include "clouds/TextureGenerator.h"
 
 #include "graph/standardnodes/ShowProgressInterface.h"
-#include "math/Noise2D.h"
-#include "math/Noise3D.h"
+#include "clouds/Noise2D.h"
+#include "clouds/Noise3D.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 #include "clouds/CellularCloudGrid.h"
 
 #include "clouds/NaiveCloudMarch.h"
-#include "math/Noise3D.h"
+#include "clouds/Noise3D.h"
 #include "math/RandomNumberGenerator.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "clouds/CellularCloudNode.h"
 
 #include "base/SmartPtr.h"
-#include "clouds/CloudDocument.h"
+#include "clouds/CloudSamples.h"
 #include "clouds/NaiveCloudMarch.h"
 #include "graph/meta/Group.h"
 #include "reflection/NodeFactory.h"
@@ -24,6 +24,7 @@ namespace {
 
 using base::SmartPtr;
 using Plane = CellularCloudGrid::Plane;
+using namespace velk::clouds::tests;
 
 struct CountingClient : CloudClientInterface {
     void Regenerate() override { ++regenerate; }
@@ -32,92 +33,7 @@ struct CountingClient : CloudClientInterface {
     int regenerate = 0, relight = 0, rerender = 0;
 };
 
-// A small cloud with every property away from its default, in range and stable under its hooks.
-SmartPtr<CellularCloudNode> MakeCloud() {
-    SmartPtr<CellularCloudNode> cloud(new CellularCloudNode);
-    cloud->SetGridWidth(64);
-    cloud->SetGridLength(16);
-    cloud->SetGridHeight(8);
-    cloud->SetMarchSteps(12);
-    cloud->SetRandomSeed(7);
-    cloud->SetHumidity(0.55f);
-    cloud->SetActivation(0.02f);
-    cloud->SetNoiseScale(16);
-    cloud->SetWrap(false);
-    cloud->SetRealtime(false);
-    cloud->SetNoiseResolution(8);
-    cloud->SetNoiseOctaves(3);
-    cloud->SetCentreX(1500.0f);
-    cloud->SetCentreY(-2500.0f);
-    cloud->SetCloudBaseZ(900.0f);
-    cloud->SetCloudWidth(30000.0f);
-    cloud->SetCloudLength(40000.0f);
-    cloud->SetCloudHeight(2000.0f);
-    cloud->SetQuicklight(false);
-    cloud->SetExtinction(0.004f);
-    cloud->SetScatteringStep(4);
-    cloud->SetScatteringSamples(10);
-    cloud->SetLightResponseMultiplier(1.5f);
-    cloud->SetAnisotropicLightMultiplier(0.5f);
-    cloud->SetAmbientLightMultiplier(2.0f);
-    cloud->SetSecondaryLightMultiplier(0.25f);
-    cloud->SetSeparateSecondaryLight(true);
-    cloud->SetDensity(0.003f);
-    cloud->SetFractalOffsetScale(800.0f);
-    cloud->SetFractalRepeatLength(10000.0f);
-    cloud->SetAlphaSharpnessMultiplier(0.3f);
-    cloud->SetNoisePeriod(16);
-    return cloud;
-}
-
-// All 32 property values, as one comparable list.
-std::vector<float> PropertiesOf(const CellularCloudNode& c) {
-    return {float(c.GetGridLength()),
-            float(c.GetGridWidth()),
-            float(c.GetGridHeight()),
-            float(c.GetMarchSteps()),
-            float(c.GetRandomSeed()),
-            c.GetHumidity(),
-            c.GetActivation(),
-            float(c.GetNoiseScale()),
-            float(c.GetWrap()),
-            float(c.GetRealtime()),
-            float(c.GetNoiseResolution()),
-            float(c.GetNoiseOctaves()),
-            c.GetCentreX(),
-            c.GetCentreY(),
-            c.GetCloudBaseZ(),
-            c.GetCloudWidth(),
-            c.GetCloudLength(),
-            c.GetCloudHeight(),
-            float(c.GetQuicklight()),
-            c.GetExtinction(),
-            float(c.GetScatteringStep()),
-            float(c.GetScatteringSamples()),
-            c.GetLightResponseMultiplier(),
-            c.GetAnisotropicLightMultiplier(),
-            c.GetAmbientLightMultiplier(),
-            c.GetSecondaryLightMultiplier(),
-            float(c.GetSeparateSecondaryLight()),
-            c.GetDensity(),
-            c.GetFractalOffsetScale(),
-            c.GetFractalRepeatLength(),
-            c.GetAlphaSharpnessMultiplier(),
-            float(c.GetNoisePeriod())};
-}
-
-std::string StreamOf(const CellularCloudNode& cloud) {
-    std::ostringstream stream;
-    cloud.RecursiveStreamOut(stream, false);
-    cloud.RecursiveStateStreamOut(stream, false);
-    return stream.str();
-}
-
-std::string GridFileOf(const CellularCloudNode& cloud) {
-    std::ostringstream stream;
-    cloud.SaveGrid(stream);
-    return stream.str();
-}
+// MakeCloud, PropertiesOf, StreamOf and GridFileOf: clouds/CloudSamples.h.
 
 // ---------------------------------------------------------------------------------------------
 // Streams
@@ -480,63 +396,6 @@ TEST(CellularCloudNodeGridFile, DamagedFilesAreRefusedAndTheCloudStaysAsItWas) {
         EXPECT_EQ(GridFileOf(*cloud), before) << c.reasonMentions;
         EXPECT_EQ(client.regenerate + client.relight + client.rerender, 0) << c.reasonMentions;
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Documents on disk
-
-class CloudDocumentTest : public ::testing::Test {
-protected:
-    std::string PathOf(const std::string& name) const { return (m_Directory / name).string(); }
-    static std::string Read(const std::string& path) {
-        std::ifstream file(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    }
-    std::filesystem::path m_Directory = [] {
-        auto path = std::filesystem::temp_directory_path() /
-                    ("nephora-clouds-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    ~CloudDocumentTest() override { std::filesystem::remove_all(m_Directory); }
-};
-
-// Every 0x0A of the stream is one byte more on disk (0x0D 0x0A), and reads back as it was.
-TEST_F(CloudDocumentTest, LineEndsAreStoredAsOnTheFormatsHomeSystem) {
-    SmartPtr<CellularCloudNode> cloud = MakeCloud();
-    cloud->SetMarchSteps(10); // a 32-bit 10 in the grid block: 0A 00 00 00
-    cloud->Generate();
-    for (const std::string name : {"a.cloud", "a.cloudgrid"}) {
-        std::string error;
-        ASSERT_TRUE(SaveCloudDocument(*cloud, PathOf(name), error)) << error;
-        const std::string bytes = name == "a.cloud" ? StreamOf(*cloud) : GridFileOf(*cloud);
-        const auto lineFeeds = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-        EXPECT_GE(lineFeeds, 2u);
-        const std::string disk = Read(PathOf(name));
-        EXPECT_EQ(disk.size(), bytes.size() + lineFeeds) << name;
-        SmartPtr<CellularCloudNode> loaded(new CellularCloudNode);
-        ASSERT_TRUE(LoadCloudDocument(*loaded, PathOf(name), error)) << error;
-        EXPECT_EQ(PropertiesOf(*loaded), PropertiesOf(*cloud)) << name;
-        if (name == "a.cloudgrid") {
-            EXPECT_EQ(GridFileOf(*loaded), bytes);
-        }
-    }
-}
-
-TEST_F(CloudDocumentTest, FormatsAndErrorsNameTheFile) {
-    EXPECT_EQ(GetCloudDocumentFormat("a.cloud.xml"), CloudDocumentFormat::Xml);
-    EXPECT_EQ(GetCloudDocumentFormat("a.cloudgrid"), CloudDocumentFormat::Grid);
-    EXPECT_EQ(GetCloudDocumentFormat("a.CLOUDGRID"), CloudDocumentFormat::NodeStream);
-    EXPECT_EQ(GetCloudDocumentFormat("a"), CloudDocumentFormat::NodeStream);
-
-    SmartPtr<CellularCloudNode> cloud(new CellularCloudNode);
-    std::string error;
-    EXPECT_FALSE(LoadCloudDocument(*cloud, PathOf("missing.cloud"), error));
-    EXPECT_NE(error.find("missing.cloud"), std::string::npos);
-    std::ofstream(PathOf("short.cloudgrid"), std::ios::binary) << "\0\0\0";
-    EXPECT_FALSE(LoadCloudDocument(*cloud, PathOf("short.cloudgrid"), error));
-    EXPECT_NE(error.find("short.cloudgrid: refused: "), std::string::npos) << error;
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "base/SmartPtr.h"
 #include "clouds/CellularCloudNode.h"
 #include "graph/standardnodes/ShowProgressInterface.h"
-#include "math/Noise2D.h"
-#include "math/Noise3D.h"
+#include "clouds/Noise2D.h"
+#include "clouds/Noise3D.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,15 @@ source "$(dirname "$0")/lib.sh" "$@"
 run reflect
 [ "$status" -eq 0 ] || fail "reflect exited with $status"
 grep -qx "velk::graph::meta::Group" "$work/stdout" || fail "reflect does not list velk::graph::meta::Group"
+# Every layer's classes publish themselves from their own source files, which the command line
+# never names: each must still reach the table (a layer linked as a plain archive would lose them).
+published="velk::graph::camera::Camera velk::clouds::CellularCloudNode velk::clouds::CellularCloudGrid velk::sky::SkyNode velk::sky::Sky"
+if "$cli" render --help >/dev/null 2>&1; then # built with the rendering layer
+    published="$published velk::visual::ogreimplementation::OgreViewNode"
+fi
+for class in $published; do
+    grep -qx "$class" "$work/stdout" || fail "reflect does not list $class"
+done
 
 run reflect --json
 [ "$status" -eq 0 ] || fail "reflect --json exited with $status"

@@ -8,7 +8,7 @@
 #include "base/TextFunctions.h"
 #include "base/TypeNames.h"
 #include "clouds/CellularCloudNode.h"
-#include "clouds/CloudDocument.h"
+#include "scene/CloudDocument.h"
 #include "graph/exporttable/ExportTable.h"
 #include "math/Vector3.h"
 

@@ -5,7 +5,7 @@
 
 #include "base/SmartPtr.h"
 #include "clouds/CellularCloudNode.h"
-#include "clouds/CloudDocument.h"
+#include "scene/CloudDocument.h"
 #include "graph/xml/XMLNode.h"
 #include "reflection/NodeFactory.h"
 #include "ui/MetaPropertyInterface.h"

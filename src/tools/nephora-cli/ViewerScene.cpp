@@ -4,7 +4,7 @@
 #include "SettingsFile.h"
 
 #include "clouds/CellularCloudNode.h"
-#include "clouds/CloudDocument.h"
+#include "scene/CloudDocument.h"
 #include "graph/camera/Camera.h"
 #include "graph/meta/NodeVisitor.h"
 #include "sky/SkyNode.h"

@@ -1,10 +1,10 @@
-#include "math/Noise3D.h"
+#include "clouds/Noise3D.h"
 
 #include <bit>
 #include <cmath>
 #include <cstddef>
 
-#include "math/LatticeCoordinate.h"
+#include "clouds/LatticeCoordinate.h"
 #include "math/RandomNumberGenerator.h"
 
 namespace velk::clouds {

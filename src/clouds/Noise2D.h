@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "math/NoiseInterface.h"
+#include "clouds/NoiseInterface.h"
 
 namespace velk::math {
 class RandomNumberGenerator;

@@ -1,4 +1,4 @@
-#include "clouds/CloudDocument.h"
+#include "scene/CloudDocument.h"
 
 #include "base/SmartPtr.h"
 #include "clouds/CellularCloudNode.h"

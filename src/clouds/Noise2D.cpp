@@ -1,10 +1,10 @@
-#include "math/Noise2D.h"
+#include "clouds/Noise2D.h"
 
 #include <bit>
 #include <cmath>
 #include <cstddef>
 
-#include "math/LatticeCoordinate.h"
+#include "clouds/LatticeCoordinate.h"
 #include "math/RandomNumberGenerator.h"
 
 namespace velk::clouds {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "math/Noise2D.h"
-#include "math/Noise3D.h"
+#include "clouds/Noise2D.h"
+#include "clouds/Noise3D.h"
 #include "math/RandomNumberGenerator.h"
 
 namespace velk::clouds {
