@@ -8,6 +8,8 @@
 
 #include "clouds/CellularCloudNode.h"
 
+#include "math/Angles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -20,7 +22,7 @@ namespace {
 
 using math::Vector3;
 
-constexpr float kFourPi = 12.566371f;
+using math::FourPi;
 constexpr unsigned kMaximumLightDimension = 512;
 
 std::size_t CellCount(const unsigned* dims) { return std::size_t{dims[0]} * dims[1] * dims[2]; }
@@ -280,7 +282,7 @@ void CellularCloudNode::DoQuicklightStep(unsigned i, unsigned j, unsigned char* 
     };
 
     const float extinction = m_Extinction;
-    const float thinExtinction = m_Extinction / kFourPi;
+    const float thinExtinction = m_Extinction / FourPi;
     float opticalDepth = 0.0f;
     // Transmittance only changes where the column meets cloud: an exponential of an unchanged
     // depth is the same value, so it is computed again only after a cloudy cell.
@@ -449,7 +451,7 @@ bool CellularCloudNode::SecondaryScattering(unsigned char* out, const unsigned c
                     }
                     sum += radiance;
                 }
-                result[coarseIndex(a, b, c)] = (kFourPi / static_cast<float>(samples)) * sum;
+                result[coarseIndex(a, b, c)] = (FourPi / static_cast<float>(samples)) * sum;
             }
     }
     if (cancelled())

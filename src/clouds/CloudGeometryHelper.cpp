@@ -10,11 +10,12 @@
 
 #include "clouds/CloudGeometryHelper.h"
 
+#include "math/Angles.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <numbers>
 
 namespace velk::clouds {
 
@@ -22,15 +23,15 @@ namespace {
 
 using math::Vector3;
 
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kHalfPi = 0.5f * kPi;
-constexpr float kTwoPi = 2.0f * kPi;
+using math::HalfPi;
+using math::Pi;
+using math::TwoPi;
 // Just below 2π, so that a full circle of azimuth indices ends at index A (closing the ring onto
 // index 0) and not at A + 1.
 constexpr float kFullCircle = 6.2830853f;
 constexpr int kElevationSteps = static_cast<int>(CloudGeometryHelper::ElevationSteps);
 constexpr int kAzimuthSteps = static_cast<int>(CloudGeometryHelper::AzimuthSteps);
-constexpr float kElevationStep = kPi / static_cast<float>(kElevationSteps); // radians between rings
+constexpr float kElevationStep = Pi / static_cast<float>(kElevationSteps); // radians between rings
 constexpr int kRandomSeed = 13561;
 // Bands whose slices are closer together than this (metres) no longer scroll.
 constexpr float kMinimumScrollStep = 0.1f;
@@ -39,10 +40,10 @@ constexpr float kMinimumScrollStep = 0.1f;
 // vertex) and E strips, which fits in the (E + 1)·A vertices and E + 1 strips kept per slice.
 static_assert(kElevationSteps <= kAzimuthSteps);
 
-float Elevation(int ring) { return static_cast<float>(ring) / static_cast<float>(kElevationSteps) * kPi - kHalfPi; }
+float Elevation(int ring) { return static_cast<float>(ring) / static_cast<float>(kElevationSteps) * Pi - HalfPi; }
 
 float Azimuth(int index) {
-    return static_cast<float>(index % kAzimuthSteps) / static_cast<float>(kAzimuthSteps) * kTwoPi;
+    return static_cast<float>(index % kAzimuthSteps) / static_cast<float>(kAzimuthSteps) * TwoPi;
 }
 
 float ClampUnit(float value) { return std::clamp(value, -1.0f, 1.0f); }
@@ -221,10 +222,10 @@ void CloudGeometryHelper::GetFrustumLimits(float tanHalfX, float tanHalfY, float
             lowZ = std::min(lowZ, corner.z);
             highZ = std::max(highZ, corner.z);
             float azimuth = std::atan2(corner.y, corner.x) - viewAzimuth;
-            while (azimuth >= kPi)
-                azimuth -= kTwoPi;
-            while (azimuth < -kPi)
-                azimuth += kTwoPi;
+            while (azimuth >= Pi)
+                azimuth -= TwoPi;
+            while (azimuth < -Pi)
+                azimuth += TwoPi;
             lowAzimuth = std::min(lowAzimuth, azimuth);
             highAzimuth = std::max(highAzimuth, azimuth);
             corner.Unit();
@@ -244,15 +245,15 @@ void CloudGeometryHelper::GetFrustumLimits(float tanHalfX, float tanHalfY, float
         maxAzimuth = kFullCircle;
     }
     while (minAzimuth < 0.0f) {
-        minAzimuth += kTwoPi;
-        maxAzimuth += kTwoPi;
+        minAzimuth += TwoPi;
+        maxAzimuth += TwoPi;
     }
 
     m_MinElevation = minElevation;
     m_MaxElevation = maxElevation;
     const float steps = static_cast<float>(kAzimuthSteps);
-    m_FirstAzimuthIndex = static_cast<int>(steps * minAzimuth / kTwoPi);
-    m_LastAzimuthIndex = static_cast<int>(steps * maxAzimuth / kTwoPi) + 1;
+    m_FirstAzimuthIndex = static_cast<int>(steps * minAzimuth / TwoPi);
+    m_LastAzimuthIndex = static_cast<int>(steps * maxAzimuth / TwoPi) + 1;
     // A ring never needs more than the full circle and its closing vertex; a wider window would
     // overrun the vertices kept per slice.
     m_LastAzimuthIndex = std::min(m_LastAzimuthIndex, m_FirstAzimuthIndex + kAzimuthSteps);
@@ -355,9 +356,9 @@ void CloudGeometryHelper::Make3DGeometry(const CloudInterface* cloud) {
         if (std::fabs(base) > s && std::fabs(top) > s && (base > 0.0f) == (top > 0.0f))
             continue; // the shell lies wholly above or below the layer
 
-        const int firstRing = static_cast<int>((lower / kHalfPi + 1.0f) * kElevationSteps / 2.0f);
+        const int firstRing = static_cast<int>((lower / HalfPi + 1.0f) * kElevationSteps / 2.0f);
         const int endRing =
-            std::min(kElevationSteps, static_cast<int>((upper / kHalfPi + 1.0f) * kElevationSteps / 2.0f) + 1);
+            std::min(kElevationSteps, static_cast<int>((upper / HalfPi + 1.0f) * kElevationSteps / 2.0f) + 1);
         for (int ring = firstRing; ring < endRing; ++ring) {
             const float elevation = Elevation(ring);
             const float horizontal = s * std::cos(elevation);

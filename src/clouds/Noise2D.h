@@ -20,7 +20,7 @@ namespace velk::clouds {
 class Noise2D : public NoiseInterface {
 public:
     void SetNoiseFrequency(unsigned frequency, int seed, int octaves) override;
-    unsigned GetNoiseFrequency() const { return frequency_; }
+    unsigned GetNoiseFrequency() const { return m_Frequency; }
 
     // A 2D noise has no 3D field.
     float PerlinNoise3D(int, int, int) const override { return 0.0f; }
@@ -45,19 +45,19 @@ private:
     // Lattice index reduced modulo N as an unsigned 32-bit value (a bit mask for a
     // power-of-two N, the common case, which gives the same result).
     std::uint32_t Wrap(std::uint32_t index) const {
-        return powerOfTwo_ ? (index & (frequency_ - 1)) : (index % frequency_);
+        return m_PowerOfTwo ? (index & (m_Frequency - 1)) : (index % m_Frequency);
     }
-    float Value(std::uint32_t x, std::uint32_t y) const { return table_[Offset(Wrap(x), Wrap(y))]; }
+    float Value(std::uint32_t x, std::uint32_t y) const { return m_Table[Offset(Wrap(x), Wrap(y))]; }
     // Table position of wrapped indices.
-    std::size_t Offset(std::uint32_t x, std::uint32_t y) const { return x + std::size_t{frequency_} * y; }
+    std::size_t Offset(std::uint32_t x, std::uint32_t y) const { return x + std::size_t{m_Frequency} * y; }
     // Bilinear interpolation of the table at lattice coordinates p.
     float Lattice(float px, float py) const;
 
-    unsigned frequency_ = 0;
+    unsigned m_Frequency = 0;
     // frequency² values, x fastest: (x, y) at x + N·y.
-    std::vector<float> table_;
-    int octaves_ = 0;
-    bool powerOfTwo_ = false;
+    std::vector<float> m_Table;
+    int m_Octaves = 0;
+    bool m_PowerOfTwo = false;
 };
 
 }  // namespace velk::clouds

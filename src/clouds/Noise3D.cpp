@@ -15,14 +15,14 @@ math::RandomNumberGenerator& Noise3D::SharedGenerator() {
 }
 
 void Noise3D::SetNoiseFrequency(unsigned frequency, int seed, int octaves) {
-    octaves_ = octaves;
-    frequency_ = frequency;
-    powerOfTwo_ = std::has_single_bit(frequency);
+    m_Octaves = octaves;
+    m_Frequency = frequency;
+    m_PowerOfTwo = std::has_single_bit(frequency);
     math::RandomNumberGenerator& generator = SharedGenerator();
     generator.Seed(seed);
     const std::size_t n = frequency;
-    table_.resize(n * n * n);
-    for (float& value : table_) value = generator.FRand(0.0f, 1.0f);
+    m_Table.resize(n * n * n);
+    for (float& value : m_Table) value = generator.FRand(0.0f, 1.0f);
 }
 
 float Noise3D::Lattice(float px, float py, float pz) const {
@@ -31,10 +31,10 @@ float Noise3D::Lattice(float px, float py, float pz) const {
     const std::uint32_t x0 = Wrap(cx.index), x1 = Wrap(cx.index + 1);
     const std::uint32_t y0 = Wrap(cy.index), y1 = Wrap(cy.index + 1);
     const std::uint32_t z0 = Wrap(cz.index), z1 = Wrap(cz.index + 1);
-    const float* row00 = table_.data() + Offset(0, y0, z0);
-    const float* row10 = table_.data() + Offset(0, y1, z0);
-    const float* row01 = table_.data() + Offset(0, y0, z1);
-    const float* row11 = table_.data() + Offset(0, y1, z1);
+    const float* row00 = m_Table.data() + Offset(0, y0, z0);
+    const float* row10 = m_Table.data() + Offset(0, y1, z0);
+    const float* row01 = m_Table.data() + Offset(0, y0, z1);
+    const float* row11 = m_Table.data() + Offset(0, y1, z1);
     // Plain linear interpolation in each axis, x first: value noise without a fade
     // curve, so the field is continuous but creased along lattice planes.
     const auto lerp = [](float a, float b, float t) { return a + t * (b - a); };
@@ -46,11 +46,11 @@ float Noise3D::Lattice(float px, float py, float pz) const {
 }
 
 float Noise3D::PerlinNoise3D(float x, float y, float z) const {
-    if (frequency_ == 0 || octaves_ <= 0) return 0.0f;
-    const float n = static_cast<float>(frequency_);
+    if (m_Frequency == 0 || m_Octaves <= 0) return 0.0f;
+    const float n = static_cast<float>(m_Frequency);
     float px = x * n, py = y * n, pz = z * n;
     float sum = 0.0f, weight = 0.0f, amplitude = 0.5f;
-    for (int octave = 0; octave < octaves_; ++octave) {
+    for (int octave = 0; octave < m_Octaves; ++octave) {
         sum += amplitude * Lattice(px, py, pz);
         weight += amplitude;
         px *= 2.0f;
@@ -62,12 +62,12 @@ float Noise3D::PerlinNoise3D(float x, float y, float z) const {
 }
 
 float Noise3D::PerlinNoise3D(int x, int y, int z) const {
-    if (frequency_ == 0 || octaves_ <= 0) return 0.0f;
+    if (m_Frequency == 0 || m_Octaves <= 0) return 0.0f;
     // The finest octave (the coordinates as given) weighs 2^−octaves, each coarser one
     // twice as much.
-    float weight = std::ldexp(1.0f, -octaves_);
+    float weight = std::ldexp(1.0f, -m_Octaves);
     float sum = 0.0f, total = 0.0f;
-    for (int octave = 0; octave < octaves_; ++octave) {
+    for (int octave = 0; octave < m_Octaves; ++octave) {
         sum +=
             weight * Value(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(z));
         total += weight;
@@ -80,14 +80,14 @@ float Noise3D::PerlinNoise3D(int x, int y, int z) const {
 }
 
 void Noise3D::Mix(float t, const Noise3D& other) {
-    octaves_ = other.octaves_;
-    if (other.frequency_ != frequency_) {
-        frequency_ = other.frequency_;
-        powerOfTwo_ = other.powerOfTwo_;
-        table_ = other.table_;
+    m_Octaves = other.m_Octaves;
+    if (other.m_Frequency != m_Frequency) {
+        m_Frequency = other.m_Frequency;
+        m_PowerOfTwo = other.m_PowerOfTwo;
+        m_Table = other.m_Table;
         return;
     }
-    for (std::size_t i = 0; i < table_.size(); ++i) table_[i] = (1.0f - t) * table_[i] + t * other.table_[i];
+    for (std::size_t i = 0; i < m_Table.size(); ++i) m_Table[i] = (1.0f - t) * m_Table[i] + t * other.m_Table[i];
 }
 
 }  // namespace velk::clouds

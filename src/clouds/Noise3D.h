@@ -20,7 +20,7 @@ namespace velk::clouds {
 class Noise3D : public NoiseInterface {
 public:
     void SetNoiseFrequency(unsigned frequency, int seed, int octaves) override;
-    unsigned GetNoiseFrequency() const { return frequency_; }
+    unsigned GetNoiseFrequency() const { return m_Frequency; }
 
     // Weighted sum over the octaves of the table values at (x, y, z), (x/2, y/2, z/2),
     // … (integer halving), the coarsest octave weighing most: a weighted average in
@@ -46,24 +46,24 @@ private:
     // Lattice index reduced modulo N as an unsigned 32-bit value (a bit mask for a
     // power-of-two N, the common case, which gives the same result).
     std::uint32_t Wrap(std::uint32_t index) const {
-        return powerOfTwo_ ? (index & (frequency_ - 1)) : (index % frequency_);
+        return m_PowerOfTwo ? (index & (m_Frequency - 1)) : (index % m_Frequency);
     }
     float Value(std::uint32_t x, std::uint32_t y, std::uint32_t z) const {
-        return table_[Offset(Wrap(x), Wrap(y), Wrap(z))];
+        return m_Table[Offset(Wrap(x), Wrap(y), Wrap(z))];
     }
     // Table position of wrapped indices.
     std::size_t Offset(std::uint32_t x, std::uint32_t y, std::uint32_t z) const {
-        const std::size_t n = frequency_;
+        const std::size_t n = m_Frequency;
         return x + n * (y + n * z);
     }
     // Trilinear interpolation of the table at lattice coordinates p.
     float Lattice(float px, float py, float pz) const;
 
-    unsigned frequency_ = 0;
+    unsigned m_Frequency = 0;
     // frequency³ values, x fastest: (x, y, z) at x + N·(y + N·z).
-    std::vector<float> table_;
-    int octaves_ = 0;
-    bool powerOfTwo_ = false;
+    std::vector<float> m_Table;
+    int m_Octaves = 0;
+    bool m_PowerOfTwo = false;
 };
 
 }  // namespace velk::clouds

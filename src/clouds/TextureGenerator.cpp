@@ -14,16 +14,16 @@
 
 #include "clouds/TextureGenerator.h"
 
-#include "graph/standardnodes/ShowProgressInterface.h"
 #include "clouds/Noise2D.h"
 #include "clouds/Noise3D.h"
+#include "graph/standardnodes/ShowProgressInterface.h"
+#include "math/Angles.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <numbers>
 #include <type_traits>
 
 namespace velk::clouds::TextureGenerator {
@@ -32,7 +32,7 @@ namespace {
 
 using math::Vector3;
 
-constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+using math::TwoPi;
 
 // The fractional height of the flat cloud layer within the cloud box: just above the base, where
 // the lowest cells are.
@@ -222,7 +222,7 @@ Vector3 NoiseDirection(const Noise (&noises)[3], float (&p)[Dimensions], unsigne
         const float c = Sample(noises[2], p);
         const float a2 = a * a;
         const float length = 1.0f - a2 * a2;
-        const float azimuth = kTwoPi * b;
+        const float azimuth = TwoPi * b;
         const float elevation = std::asin(2.0f * c - 1.0f);
         const float horizontal = std::cos(elevation);
         AddFloatTimesVector(

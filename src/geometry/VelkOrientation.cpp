@@ -1,12 +1,13 @@
 #include "geometry/VelkOrientation.h"
 
+#include "math/Angles.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
-#include <numbers>
 #include <source_location>
 
 #include "math/ScalarFunctions.h"
@@ -19,7 +20,7 @@ using math::Vector3;
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+using math::Pi;
 
 // The checks guard against programming errors of callers: axes that are not unit and
 // perpendicular, rotations that went non-finite, transforms on a stale matrix. A
@@ -53,12 +54,12 @@ float LargestRowLength(const Matrix4x4& m) { return std::max({RowLength(m, 0), R
 VelkOrientation::VelkOrientation() { Clear(); }
 
 void VelkOrientation::Clear() {
-    matrix_.Identity();
-    inverse_.Identity();
-    quaternion_.Reset();
-    matrixValid_ = true;
-    scaled_ = false;
-    maxScale_ = maxInverseScale_ = 1.0f;
+    m_Matrix.Identity();
+    m_Inverse.Identity();
+    m_Quaternion.Reset();
+    m_MatrixValid = true;
+    m_Scaled = false;
+    m_MaxScale = m_MaxInverseScale = 1.0f;
 }
 
 void VelkOrientation::Define(const Vector3& x, const Vector3& y, const Vector3& z) {
@@ -74,14 +75,14 @@ void VelkOrientation::Define(const Vector3& x, const Vector3& y, const Vector3& 
     Check(text_xy * text_xy < .1f, "text_xy*text_xy<.1f");
     Check(text_yz * text_yz < .1f, "text_yz*text_yz<.1f");
     Check(text_zx * text_zx < .1f, "text_zx*text_zx<.1f");
-    matrix_.Zero();
-    matrix_.InsertRow(0, x);
-    matrix_.InsertRow(1, y);
-    matrix_.InsertRow(2, z);
-    matrix_(3, 3) = 1.0f;
-    matrixValid_ = true;
-    math::MatrixToQuaternion(quaternion_, matrix_);
-    scaled_ = false;
+    m_Matrix.Zero();
+    m_Matrix.InsertRow(0, x);
+    m_Matrix.InsertRow(1, y);
+    m_Matrix.InsertRow(2, z);
+    m_Matrix(3, 3) = 1.0f;
+    m_MatrixValid = true;
+    math::MatrixToQuaternion(m_Quaternion, m_Matrix);
+    m_Scaled = false;
     ComputeInverse();
 }
 
@@ -91,15 +92,15 @@ void VelkOrientation::Define(const Vector3& x, const Vector3& y, const Vector3& 
 }
 
 void VelkOrientation::Define(const Quaternion& q) {
-    quaternion_ = q;
-    quaternion_.MakeUnit();
-    matrixValid_ = false;
+    m_Quaternion = q;
+    m_Quaternion.MakeUnit();
+    m_MatrixValid = false;
 }
 
 void VelkOrientation::Define(const Matrix4x4& m) {
-    matrix_ = m;
-    matrixValid_ = true;
-    math::MatrixToQuaternion(quaternion_, matrix_);
+    m_Matrix = m;
+    m_MatrixValid = true;
+    math::MatrixToQuaternion(m_Quaternion, m_Matrix);
 }
 
 VelkOrientation& VelkOrientation::operator=(const Matrix4x4& m) {
@@ -108,32 +109,32 @@ VelkOrientation& VelkOrientation::operator=(const Matrix4x4& m) {
 }
 
 void VelkOrientation::Define(float s, float x, float y, float z) {
-    quaternion_.Define(s, x, y, z);
-    quaternion_.MakeUnit();
+    m_Quaternion.Define(s, x, y, z);
+    m_Quaternion.MakeUnit();
     Refresh();
 }
 
 void VelkOrientation::DefineFromYZ(const Vector3& y, const Vector3& z) {
-    matrix_.Zero();
-    matrix_.InsertRow(0, y ^ z);
-    matrix_.InsertRow(1, y);
-    matrix_.InsertRow(2, z);
-    matrix_(3, 3) = 1.0f;
-    matrixValid_ = true;
-    math::MatrixToQuaternion(quaternion_, matrix_);
-    scaled_ = false;
+    m_Matrix.Zero();
+    m_Matrix.InsertRow(0, y ^ z);
+    m_Matrix.InsertRow(1, y);
+    m_Matrix.InsertRow(2, z);
+    m_Matrix(3, 3) = 1.0f;
+    m_MatrixValid = true;
+    math::MatrixToQuaternion(m_Quaternion, m_Matrix);
+    m_Scaled = false;
     ComputeInverse();
 }
 
 void VelkOrientation::SetOrientation(const Quaternion& q) {
-    quaternion_ = q;
+    m_Quaternion = q;
     Refresh();
 }
 
 void VelkOrientation::SetPosition(const Vector3& origin) {
-    matrix_.InsertRow(3, origin);
-    matrix_(3, 3) = 1.0f;
-    if (matrixValid_)
+    m_Matrix.InsertRow(3, origin);
+    m_Matrix(3, 3) = 1.0f;
+    if (m_MatrixValid)
         ComputeInverse();
     else
         Refresh();
@@ -143,17 +144,17 @@ void VelkOrientation::RescaleStatic(float sx, float sy, float sz) {
     Refresh();
     const float scales[3] = {sx, sy, sz};
     for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column) matrix_(row, column) *= scales[row];
-    scaled_ = true;
+        for (int column = 0; column < 3; ++column) m_Matrix(row, column) *= scales[row];
+    m_Scaled = true;
     ComputeInverse();
 }
 
 void VelkOrientation::Refresh() {
-    scaled_ = false;
-    math::QuaternionToMatrix(matrix_, quaternion_);
-    matrix_(3, 3) = 1.0f;
+    m_Scaled = false;
+    math::QuaternionToMatrix(m_Matrix, m_Quaternion);
+    m_Matrix(3, 3) = 1.0f;
     ComputeInverse();
-    matrixValid_ = true;
+    m_MatrixValid = true;
 }
 
 void VelkOrientation::ComputeInverse() {
@@ -162,23 +163,23 @@ void VelkOrientation::ComputeInverse() {
     // column i divided by |axis_i|², with row 3 = −origin·axis_i / |axis_i|².
     const Vector3 origin = GetPosition();
     for (int i = 0; i < 3; ++i) {
-        const Vector3 axis(matrix_.RowPointer(i));
-        const float squareLength = scaled_ ? axis.SquareSize() : 1.0f;
-        for (int j = 0; j < 3; ++j) inverse_(j, i) = axis[j] / squareLength;
-        inverse_(i, 3) = 0.0f;
-        inverse_(3, i) = -(origin * axis) / squareLength;
+        const Vector3 axis(m_Matrix.RowPointer(i));
+        const float squareLength = m_Scaled ? axis.SquareSize() : 1.0f;
+        for (int j = 0; j < 3; ++j) m_Inverse(j, i) = axis[j] / squareLength;
+        m_Inverse(i, 3) = 0.0f;
+        m_Inverse(3, i) = -(origin * axis) / squareLength;
     }
-    inverse_(3, 3) = 1.0f;
-    maxScale_ = scaled_ ? LargestRowLength(matrix_) : 1.0f;
-    maxInverseScale_ = scaled_ ? LargestRowLength(inverse_) : 1.0f;
+    m_Inverse(3, 3) = 1.0f;
+    m_MaxScale = m_Scaled ? LargestRowLength(m_Matrix) : 1.0f;
+    m_MaxInverseScale = m_Scaled ? LargestRowLength(m_Inverse) : 1.0f;
 }
 
-void VelkOrientation::CheckMatrixValid() const { Check(matrixValid_, "MatrixValid"); }
+void VelkOrientation::CheckMatrixValid() const { Check(m_MatrixValid, "MatrixValid"); }
 
 void VelkOrientation::Rotate(float angle, const Vector3& axis) {
     Quaternion turn;
     turn.Define(angle, axis);
-    quaternion_ = turn * quaternion_;
+    m_Quaternion = turn * m_Quaternion;
     Refresh();
 }
 
@@ -187,9 +188,9 @@ void VelkOrientation::LocalRotate(float angle, const Vector3& axis) {
     LocalUnitToGlobalUnit(worldAxis, axis);
     Quaternion turn;
     turn.Define(angle, worldAxis);
-    quaternion_ = turn * quaternion_;
-    quaternion_.MakeUnit();
-    const Quaternion& q = quaternion_;
+    m_Quaternion = turn * m_Quaternion;
+    m_Quaternion.MakeUnit();
+    const Quaternion& q = m_Quaternion;
     Check(std::isfinite(q.x), "_finite(q.x)");
     Check(std::isfinite(q.y), "_finite(q.y)");
     Check(std::isfinite(q.z), "_finite(q.z)");
@@ -204,8 +205,8 @@ void VelkOrientation::LocalRotate(float angle, const Vector3& axis) {
 void VelkOrientation::RotateLinear(float angle, const Vector3& axis) {
     Quaternion turn;
     turn.DefineSmall(angle, axis);
-    quaternion_ = turn * quaternion_;
-    matrixValid_ = false;
+    m_Quaternion = turn * m_Quaternion;
+    m_MatrixValid = false;
 }
 
 namespace {
@@ -220,39 +221,39 @@ Vector3 Axis(const Matrix4x4& matrix, bool matrixValid, const Quaternion& q, int
 
 }  // namespace
 
-Vector3 VelkOrientation::Tx() const { return Axis(matrix_, matrixValid_, quaternion_, 0); }
-Vector3 VelkOrientation::Ty() const { return Axis(matrix_, matrixValid_, quaternion_, 1); }
-Vector3 VelkOrientation::Tz() const { return Axis(matrix_, matrixValid_, quaternion_, 2); }
+Vector3 VelkOrientation::Tx() const { return Axis(m_Matrix, m_MatrixValid, m_Quaternion, 0); }
+Vector3 VelkOrientation::Ty() const { return Axis(m_Matrix, m_MatrixValid, m_Quaternion, 1); }
+Vector3 VelkOrientation::Tz() const { return Axis(m_Matrix, m_MatrixValid, m_Quaternion, 2); }
 
-Vector3 VelkOrientation::GetPosition() const { return Vector3(matrix_.RowPointer(3)); }
+Vector3 VelkOrientation::GetPosition() const { return Vector3(m_Matrix.RowPointer(3)); }
 
 const Matrix4x4& VelkOrientation::GetMatrix() const {
     CheckMatrixValid();
-    return matrix_;
+    return m_Matrix;
 }
 
 const Matrix4x4& VelkOrientation::GetInverseMatrix() const {
     CheckMatrixValid();
-    return inverse_;
+    return m_Inverse;
 }
 
 void VelkOrientation::LocalToGlobalPosition(Vector3& out, const Vector3& p) const {
     CheckMatrixValid();
-    math::TransposeMultiply4(out, matrix_, p);
+    math::TransposeMultiply4(out, m_Matrix, p);
 }
 
 void VelkOrientation::LocalToGlobalDirection(Vector3& out, const Vector3& d) const {
     CheckMatrixValid();
-    math::TransposeMultiply3(out, matrix_, d);
+    math::TransposeMultiply3(out, m_Matrix, d);
 }
 
 void VelkOrientation::GlobalToLocalDirection(Vector3& out, const Vector3& d) const {
     CheckMatrixValid();
     float local[3];
     for (int i = 0; i < 3; ++i) {
-        const Vector3 axis(matrix_.RowPointer(i));
+        const Vector3 axis(m_Matrix.RowPointer(i));
         local[i] = d * axis;
-        if (scaled_) local[i] /= axis.SquareSize();
+        if (m_Scaled) local[i] /= axis.SquareSize();
     }
     out.DefineValues(local);
 }
@@ -263,17 +264,17 @@ void VelkOrientation::GlobalToLocalPosition(Vector3& out, const Vector3& p) cons
 
 void VelkOrientation::LocalUnitToGlobalUnit(Vector3& out, const Vector3& d) const {
     LocalToGlobalDirection(out, d);
-    if (scaled_) out.Unit();
+    if (m_Scaled) out.Unit();
 }
 
 void VelkOrientation::GlobalUnitToLocalUnit(Vector3& out, const Vector3& d) const {
     GlobalToLocalDirection(out, d);
-    if (scaled_) out.Unit();
+    if (m_Scaled) out.Unit();
 }
 
 bool VelkOrientation::operator==(const VelkOrientation& other) const {
-    const Quaternion& a = quaternion_;
-    const Quaternion& b = other.quaternion_;
+    const Quaternion& a = m_Quaternion;
+    const Quaternion& b = other.m_Quaternion;
     return a.x == b.x && a.y == b.y && a.z == b.z && a.s == b.s;
 }
 
@@ -296,16 +297,16 @@ Quaternion VelkOrientation::QuaternionFromAircraft(float heading, float pitch, f
 }
 
 void VelkOrientation::DefineFromAircraftEuler(float heading, float pitch, float roll) {
-    quaternion_ = QuaternionFromAircraft(heading, pitch, roll);
-    quaternion_.MakeUnit();
+    m_Quaternion = QuaternionFromAircraft(heading, pitch, roll);
+    m_Quaternion.MakeUnit();
     Refresh();
 }
 
 void VelkOrientation::DefineFromCameraEuler(float heading, float pitch, float roll) {
     Quaternion q = QuaternionFromAircraft(heading, pitch, roll);
-    q = Turn(0.5f * kPi, q * Vector3(1.0f, 0.0f, 0.0f)) * q;
+    q = Turn(0.5f * Pi, q * Vector3(1.0f, 0.0f, 0.0f)) * q;
     q.MakeUnit();
-    quaternion_ = q;
+    m_Quaternion = q;
     Refresh();
 }
 
@@ -317,24 +318,24 @@ Quaternion VelkOrientation::QuaternionFromClassical(float a, float b, float c) {
 }
 
 void VelkOrientation::DefineFromClassicalEuler(float a, float b, float c) {
-    quaternion_ = QuaternionFromClassical(a, b, c);
-    quaternion_.MakeUnit();
+    m_Quaternion = QuaternionFromClassical(a, b, c);
+    m_Quaternion.MakeUnit();
     Refresh();
 }
 
 void VelkOrientation::GetAircraft(Vector3& hpr) {
-    if (!matrixValid_) Refresh();
+    if (!m_MatrixValid) Refresh();
     // With the axes of QuaternionFromAircraft (cos/sin of heading h, pitch p, roll r):
     //   y axis (row 1) = (−sh·cp, ch·cp, sp)
     //   M(0,2) = −cp·sr, M(2,2) = cp·cr
     // and with the nose straight up or down (cp = 0) heading and roll turn about the
     // same axis, so all of the turn goes into roll.
-    const Matrix4x4& m = matrix_;
+    const Matrix4x4& m = m_Matrix;
     constexpr float kTiny = 1e-6f;
     float heading, pitch, roll;
     if (std::fabs(m(1, 0)) <= kTiny && std::fabs(m(1, 1)) <= kTiny) {
         heading = 0.0f;
-        pitch = m(1, 2) > 0.0f ? 0.5f * kPi : -0.5f * kPi;
+        pitch = m(1, 2) > 0.0f ? 0.5f * Pi : -0.5f * Pi;
         roll = math::InverseTangent(m(2, 0), m(0, 0));
     } else {
         heading = math::InverseTangent(-m(1, 0), m(1, 1));
@@ -343,15 +344,15 @@ void VelkOrientation::GetAircraft(Vector3& hpr) {
         const float c = math::Cosine(heading);
         const float t = std::fabs(c) > 0.1f ? m(1, 1) / c : -m(1, 0) / math::Sine(heading);
         pitch = AngleOf(m(1, 2), t, kTiny);
-        if (pitch > 0.5f * kPi) {
-            pitch = kPi - pitch;
-            heading -= kPi;
-        } else if (pitch < -0.5f * kPi) {
-            pitch = -kPi - pitch;
-            heading -= kPi;
+        if (pitch > 0.5f * Pi) {
+            pitch = Pi - pitch;
+            heading -= Pi;
+        } else if (pitch < -0.5f * Pi) {
+            pitch = -Pi - pitch;
+            heading -= Pi;
         }
-        while (heading > kPi) heading -= 2.0f * kPi;
-        while (heading < -kPi) heading += 2.0f * kPi;
+        while (heading > Pi) heading -= 2.0f * Pi;
+        while (heading < -Pi) heading += 2.0f * Pi;
     }
     hpr.Define(heading, pitch, roll);
 }
@@ -361,7 +362,7 @@ Vector3 VelkOrientation::GetClassicalFromMatrix() const {
     //   M(2,0) = sa·sb, M(2,1) = −ca·sb, M(0,2) = sb·sc, M(1,2) = sb·cc, M(2,2) = cb.
     // When sb = 0 the first and last turns are about the same axis and only their sum
     // (b = 0) or difference (b = π) shows, in row 0 = (cos, sin, 0) of it: a takes it.
-    const Matrix4x4& m = matrix_;
+    const Matrix4x4& m = m_Matrix;
     constexpr float kTiny = 1e-6f;
     if (std::fabs(m(0, 2)) <= kTiny && std::fabs(m(1, 2)) <= kTiny)
         return {math::InverseTangent(m(0, 1), m(0, 0)), math::InverseTangent(0.0f, m(2, 2)), 0.0f};
@@ -373,22 +374,22 @@ Vector3 VelkOrientation::GetClassicalFromMatrix() const {
 }
 
 void RelativeOrientationFrom1To2(VelkOrientation& out, VelkOrientation* a, VelkOrientation* b) {
-    if (a && !a->matrixValid_) a->Refresh();
-    if (b && !b->matrixValid_) b->Refresh();
+    if (a && !a->m_MatrixValid) a->Refresh();
+    if (b && !b->m_MatrixValid) b->Refresh();
     static const Matrix4x4 identity = IdentityMatrix();
     // Points go frame a → world (a's matrix) → frame b (b's inverse), and back.
     VelkOrientation result;
-    Multiply4x4(result.matrix_, a ? a->matrix_ : identity, b ? b->inverse_ : identity);
-    Multiply4x4(result.inverse_, b ? b->matrix_ : identity, a ? a->inverse_ : identity);
-    result.matrixValid_ = true;
+    Multiply4x4(result.m_Matrix, a ? a->m_Matrix : identity, b ? b->m_Inverse : identity);
+    Multiply4x4(result.m_Inverse, b ? b->m_Matrix : identity, a ? a->m_Inverse : identity);
+    result.m_MatrixValid = true;
     // The rotation that the matrix holds: b's undone after a's.
-    const Quaternion qa = a ? a->quaternion_ : Quaternion();
-    const Quaternion qb = b ? b->quaternion_ : Quaternion();
-    result.quaternion_ = !qb * qa;
-    result.quaternion_.MakeUnit();
-    result.scaled_ = (a && a->scaled_) || (b && b->scaled_);
-    result.maxScale_ = result.scaled_ ? LargestRowLength(result.matrix_) : 1.0f;
-    result.maxInverseScale_ = result.scaled_ ? LargestRowLength(result.inverse_) : 1.0f;
+    const Quaternion qa = a ? a->m_Quaternion : Quaternion();
+    const Quaternion qb = b ? b->m_Quaternion : Quaternion();
+    result.m_Quaternion = !qb * qa;
+    result.m_Quaternion.MakeUnit();
+    result.m_Scaled = (a && a->m_Scaled) || (b && b->m_Scaled);
+    result.m_MaxScale = result.m_Scaled ? LargestRowLength(result.m_Matrix) : 1.0f;
+    result.m_MaxInverseScale = result.m_Scaled ? LargestRowLength(result.m_Inverse) : 1.0f;
     out = result;
 }
 
@@ -441,23 +442,23 @@ bool ReadQuaternion(std::istream& stream, Quaternion& q) {
 }  // namespace
 
 std::ostream& operator<<(std::ostream& stream, const VelkOrientation& frame) {
-    WriteMatrix(stream, frame.matrix_);
-    WriteFlag(stream, frame.matrixValid_);
-    const Quaternion& q = frame.quaternion_;
+    WriteMatrix(stream, frame.m_Matrix);
+    WriteFlag(stream, frame.m_MatrixValid);
+    const Quaternion& q = frame.m_Quaternion;
     for (float value : {q.x, q.y, q.z, q.s}) WriteFloat(stream, value);
-    WriteMatrix(stream, frame.inverse_);
-    WriteFloat(stream, frame.maxScale_);
-    WriteFloat(stream, frame.maxInverseScale_);
-    WriteFlag(stream, frame.scaled_);
+    WriteMatrix(stream, frame.m_Inverse);
+    WriteFloat(stream, frame.m_MaxScale);
+    WriteFloat(stream, frame.m_MaxInverseScale);
+    WriteFlag(stream, frame.m_Scaled);
     return stream;
 }
 
 std::istream& operator>>(std::istream& stream, VelkOrientation& frame) {
     // Field by field, stopping at the first one that cannot be read whole.
-    ReadMatrix(stream, frame.matrix_) && ReadFlag(stream, frame.matrixValid_) &&
-        ReadQuaternion(stream, frame.quaternion_) && ReadMatrix(stream, frame.inverse_) &&
-        ReadFloat(stream, frame.maxScale_) && ReadFloat(stream, frame.maxInverseScale_) &&
-        ReadFlag(stream, frame.scaled_);
+    ReadMatrix(stream, frame.m_Matrix) && ReadFlag(stream, frame.m_MatrixValid) &&
+        ReadQuaternion(stream, frame.m_Quaternion) && ReadMatrix(stream, frame.m_Inverse) &&
+        ReadFloat(stream, frame.m_MaxScale) && ReadFloat(stream, frame.m_MaxInverseScale) &&
+        ReadFlag(stream, frame.m_Scaled);
     return stream;
 }
 

@@ -73,9 +73,9 @@ public:
     math::Vector3 GetPosition() const;
     const math::Matrix4x4& GetMatrix() const;
     const math::Matrix4x4& GetInverseMatrix() const;
-    const math::Quaternion& GetQuaternion() const { return quaternion_; }
-    bool IsMatrixValid() const { return matrixValid_; }
-    bool IsScaled() const { return scaled_; }
+    const math::Quaternion& GetQuaternion() const { return m_Quaternion; }
+    bool IsMatrixValid() const { return m_MatrixValid; }
+    bool IsScaled() const { return m_Scaled; }
 
     // Frame to world: origin + Σ p_i·axis_i, and the same without the origin.
     void LocalToGlobalPosition(math::Vector3& out, const math::Vector3& p) const;
@@ -90,8 +90,8 @@ public:
 
     // Largest axis length, and largest length among the first three rows of the
     // inverse; both 1 when unscaled.
-    float GetMaxIsotropicScale() const { return maxScale_; }
-    float GetMaxInverseIsotropicScale() const { return maxInverseScale_; }
+    float GetMaxIsotropicScale() const { return m_MaxScale; }
+    float GetMaxInverseIsotropicScale() const { return m_MaxInverseScale; }
 
     // Same rotation (exact equality of the quaternions); positions are not compared.
     bool operator==(const VelkOrientation& other) const;
@@ -134,13 +134,13 @@ private:
 
     // Field order is the frame's in-memory image that camera streams copy (160 bytes
     // with the padding after each flag).
-    math::Matrix4x4 matrix_;
-    bool matrixValid_;
-    math::Quaternion quaternion_;
-    math::Matrix4x4 inverse_;
-    float maxScale_;
-    float maxInverseScale_;
-    bool scaled_;
+    math::Matrix4x4 m_Matrix;
+    bool m_MatrixValid;
+    math::Quaternion m_Quaternion;
+    math::Matrix4x4 m_Inverse;
+    float m_MaxScale;
+    float m_MaxInverseScale;
+    bool m_Scaled;
 };
 
 static_assert(sizeof(VelkOrientation) == 160);

@@ -9,10 +9,15 @@
 namespace velk::math {
 
 inline constexpr float Pi = std::numbers::pi_v<float>; // 3.1415927
+inline constexpr float HalfPi = 0.5f * Pi;                // 1.5707964
+inline constexpr float TwoPi = 2.0f * Pi;                 // 6.2831855
+inline constexpr float FourPi = 4.0f * Pi;                // 12.566371
 inline constexpr float RadiansPerDegree = 0.017453292f;
 inline constexpr float DegreesPerRadian = 57.295776f;
 
 constexpr float DegreesToRadians(float degrees) { return degrees * RadiansPerDegree; }
 constexpr float RadiansToDegrees(float radians) { return radians * DegreesPerRadian; }
+// For reports of angles in double precision (the command line's JSON).
+constexpr double RadiansToDegrees(double radians) { return radians * (180.0 / std::numbers::pi); }
 
 } // namespace velk::math

@@ -5,8 +5,8 @@
 namespace velk::math {
 
 Matrix4x4::Matrix4x4(const float* values) {
-    std::copy(values, values + 16, values_);
-    values_[15] = 1.0f;
+    std::copy(values, values + 16, m_Values);
+    m_Values[15] = 1.0f;
 }
 
 Vector3 Matrix4x4::GetRowVector(int row) const {
@@ -15,11 +15,11 @@ Vector3 Matrix4x4::GetRowVector(int row) const {
     return v;
 }
 
-void Matrix4x4::Zero() { std::fill(values_, values_ + 16, 0.0f); }
+void Matrix4x4::Zero() { std::fill(m_Values, m_Values + 16, 0.0f); }
 
 void Matrix4x4::Identity() {
     Zero();
-    values_[0] = values_[5] = values_[10] = values_[15] = 1.0f;
+    m_Values[0] = m_Values[5] = m_Values[10] = m_Values[15] = 1.0f;
 }
 
 void Matrix4x4::Transpose(Matrix4x4& out) const {

@@ -24,16 +24,16 @@ public:
     // always a homogeneous transform.
     explicit Matrix4x4(const float* values);
 
-    float& operator()(int row, int column) { return values_[4 * row + column]; }
-    float operator()(int row, int column) const { return values_[4 * row + column]; }
+    float& operator()(int row, int column) { return m_Values[4 * row + column]; }
+    float operator()(int row, int column) const { return m_Values[4 * row + column]; }
     // Flat index 4r + c.
-    float& operator[](int index) { return values_[index]; }
-    float operator[](int index) const { return values_[index]; }
+    float& operator[](int index) { return m_Values[index]; }
+    float operator[](int index) const { return m_Values[index]; }
 
-    float* GetValues() { return values_; }
-    const float* GetValues() const { return values_; }
-    float* RowPointer(int row) { return values_ + 4 * row; }
-    const float* RowPointer(int row) const { return values_ + 4 * row; }
+    float* GetValues() { return m_Values; }
+    const float* GetValues() const { return m_Values; }
+    float* RowPointer(int row) { return m_Values + 4 * row; }
+    const float* RowPointer(int row) const { return m_Values + 4 * row; }
     // Row r as a vector; its fourth float is element (r, 3). A copy: use InsertRow to
     // change a row.
     Vector3 GetRowVector(int row) const;
@@ -47,7 +47,7 @@ public:
     void InsertRow(int row, const Vector3& v);
 
 private:
-    float values_[16];
+    float m_Values[16];
 };
 
 static_assert(sizeof(Matrix4x4) == 64);

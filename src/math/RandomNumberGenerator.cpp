@@ -1,7 +1,6 @@
 #include "math/RandomNumberGenerator.h"
 
-#include <numbers>
-
+#include "math/Angles.h"
 #include "math/ScalarFunctions.h"
 
 namespace velk::math {
@@ -20,23 +19,23 @@ std::int32_t RandomNumberGenerator::Engine::Next() {
     return value;
 }
 
-RandomNumberGenerator::RandomNumberGenerator() : engine_(std::make_unique<Engine>()) {}
+RandomNumberGenerator::RandomNumberGenerator() : m_Engine(std::make_unique<Engine>()) {}
 
 RandomNumberGenerator::RandomNumberGenerator(const RandomNumberGenerator& other)
-    : engine_(std::make_unique<Engine>(*other.engine_)) {}
+    : m_Engine(std::make_unique<Engine>(*other.m_Engine)) {}
 
 RandomNumberGenerator& RandomNumberGenerator::operator=(const RandomNumberGenerator& other) {
-    *engine_ = *other.engine_;
+    *m_Engine = *other.m_Engine;
     return *this;
 }
 
 RandomNumberGenerator::~RandomNumberGenerator() = default;
 
-void RandomNumberGenerator::Seed(int s) { engine_->value = s % Engine::kModulus; }
+void RandomNumberGenerator::Seed(int s) { m_Engine->value = s % Engine::kModulus; }
 
 float RandomNumberGenerator::NextUnit() {
     // value − 1 < 2³¹ converts to float with one rounding; the power-of-two scale is exact.
-    return static_cast<float>(engine_->Next() - 1) * 0x1p-31f;
+    return static_cast<float>(m_Engine->Next() - 1) * 0x1p-31f;
 }
 
 float RandomNumberGenerator::FRand(float a, float b) { return a + (b - a) * NextUnit(); }
@@ -44,7 +43,7 @@ float RandomNumberGenerator::FRand(float a, float b) { return a + (b - a) * Next
 void RandomNumberGenerator::RandomAngle(float& azimuth, float& elevation) {
     // Uniform on the sphere: uniform azimuth, and the sine of the elevation (the z of
     // the point) uniform in [−1, 1].
-    azimuth = 2.0f * std::numbers::pi_v<float> * NextUnit();
+    azimuth = TwoPi * NextUnit();
     elevation = std::asin(2.0f * NextUnit() - 1.0f);
 }
 

@@ -55,7 +55,7 @@ private:
     // The next u = (value − 1)·2⁻³¹ as a float.
     float NextUnit();
 
-    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<Engine> m_Engine;
 };
 
 }  // namespace velk::math

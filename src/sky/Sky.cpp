@@ -1,6 +1,7 @@
 #include "sky/Sky.h"
 
 #include "graph/exporttable/Publication.h"
+#include "math/Angles.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,11 +12,9 @@ namespace velk::sky {
 
 namespace {
 
-// Angles. The designed single-precision values: 2π is 6.2831855 and 4π is 12.566371.
-constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kFourPi = 12.566371f;
-constexpr float kDegreesToRadians = kPi / 180.0f;
+using math::FourPi;
+using math::Pi;
+using math::TwoPi;
 
 // The atmosphere's fixed shape (km).
 constexpr float kTopOfAtmosphereKm = 64.0f;
@@ -316,7 +315,7 @@ void Sky::MakeSkyLookupTable() const {
         const float altitude = thickness * static_cast<float>(i) / static_cast<float>(n - 1);
         const float density = i == n - 1 ? 0.0f : GetDensityAtAltitude(altitude);
         for (int j = 0; j < n; ++j) {
-            const float elevation = (2.0f * static_cast<float>(j) / static_cast<float>(n - 1) - 1.0f) * (kPi / 2.0f);
+            const float elevation = (2.0f * static_cast<float>(j) / static_cast<float>(n - 1) - 1.0f) * math::HalfPi;
             float meanAltitude, distance;
             texels[i * n + j] = float4{GetOpticalLength(elevation, altitude, meanAltitude, distance),
                                        GetSunVisibility(elevation, altitude, m_PlanetRadius), density,
@@ -343,7 +342,7 @@ void Sky::Lookup(float elevation, float altitude, float& opticalLength, float& v
     // span the table was built for; the sampler places texel k at k/256 of its unit range, so the
     // coordinates are scaled by 255/256 to land on the texels that hold them.
     constexpr float toTexels = static_cast<float>(kLookupTableSize - 1) / static_cast<float>(kLookupTableSize);
-    const float u = Clamp01(0.5f + elevation / kPi);
+    const float u = Clamp01(0.5f + elevation / Pi);
     const float v = m_SkyLookupTableThickness > 0.0f ? Clamp01(altitude / m_SkyLookupTableThickness) : 0.0f;
     const float4 texel = m_SkyLookupTable.Get(u * toTexels, v * toTexels);
     opticalLength = texel.x;
@@ -601,11 +600,11 @@ float4 Sky::GetIsotropicInscatter(const float4& position, float elevation, float
 // --- Sun ---
 
 float Sky::GetTimezoneAngle(float timezone) {
-    float angle = timezone * kTwoPi / 24.0f;
+    float angle = timezone * TwoPi / 24.0f;
     if (angle < 0.0f) {
-        angle = std::fmod(angle, kTwoPi);
+        angle = std::fmod(angle, TwoPi);
         if (angle < 0.0f)
-            angle += kTwoPi;
+            angle += TwoPi;
     }
     return angle;
 }
@@ -614,11 +613,11 @@ void Sky::GetSolarTime(float& solarTime, float hour, float timezoneAngle, float 
     // The equation of time, then the longitude's offset from the time zone's meridian (both east
     // positive): 12/π hours per radian.
     const float j = day;
-    solarTime = hour + 0.17f * std::sin(kFourPi * (j - 80.0f) / 373.0f) -
-                0.129f * std::sin(kTwoPi * (j - 8.0f) / 355.0f) + 12.0f * (longitude - timezoneAngle) / kPi;
+    solarTime = hour + 0.17f * std::sin(FourPi * (j - 80.0f) / 373.0f) -
+                0.129f * std::sin(TwoPi * (j - 8.0f) / 355.0f) + 12.0f * (longitude - timezoneAngle) / Pi;
 }
 
-float Sky::GetSolarDeclination(float day) { return 0.4093f * std::sin(kTwoPi * (day - 81.0f) / 368.0f); }
+float Sky::GetSolarDeclination(float day) { return 0.4093f * std::sin(TwoPi * (day - 81.0f) / 368.0f); }
 
 float Sky::GetSolarDay(int day, float hour, float timezone) {
     // The clock hour is taken modulo 24 (hour + 24 is the same moment of the day for the sun), back
@@ -636,7 +635,7 @@ float Sky::GetSolarDay(int day, float hour, float timezone) {
 void Sky::GetSunPosition(float& azimuth, float& elevation, float latitude, float declination, float solarTime) {
     // c is the hour angle counted from local midnight, so cos c = −1 at solar noon. The azimuth
     // counts from the direction of the noon sun: atan2(−cos δ·sin c, −(cos φ·sin δ + sin φ·cos δ·cos c)).
-    const float c = kPi * solarTime / 12.0f;
+    const float c = Pi * solarTime / 12.0f;
     const float sinLatitude = std::sin(latitude), cosLatitude = std::cos(latitude);
     const float sinDeclination = std::sin(declination), cosDeclination = std::cos(declination);
     const float cosC = std::cos(c);
@@ -711,12 +710,12 @@ float Sky::GetSiderealTimeAtGreenwich() const {
     const float t = (n + partOfDay) / 36525.0f;
     const float degrees = 280.46061837f + std::fmod(0.98564736629f * n, 360.0f) + 360.98564736629f * partOfDay +
                           0.000387933f * t * t - t * t * t / 3.871e7f;
-    return Wrap(degrees * kDegreesToRadians, kTwoPi);
+    return Wrap(math::DegreesToRadians(degrees), TwoPi);
 }
 
 float Sky::GetLocalSiderealTime() const {
     float angle = GetSiderealTimeAtGreenwich() + m_Longitude;
-    angle = Wrap(angle + kPi, kTwoPi) - kPi;
+    angle = Wrap(angle + Pi, TwoPi) - Pi;
     return angle;
 }
 
@@ -726,9 +725,9 @@ void Sky::AscensionDeclinationToAzimuthElevation(float declination, float rightA
     // local midnight (c = H + π). Its azimuth counts from the noon sun towards the evening side, so
     // the direction to the body is (−sin A·cos E, cos A·cos E, sin E) — in the form
     // (cos e·sin a, cos e·cos a, sin e) that means a = −A.
-    const float c = GetLocalSiderealTime() - rightAscension + kPi;
+    const float c = GetLocalSiderealTime() - rightAscension + Pi;
     float sunStyleAzimuth;
-    GetSunPosition(sunStyleAzimuth, elevation, m_Latitude, declination, 12.0f * c / kPi);
+    GetSunPosition(sunStyleAzimuth, elevation, m_Latitude, declination, 12.0f * c / Pi);
     azimuth = -sunStyleAzimuth;
 }
 
@@ -738,9 +737,9 @@ void Sky::GetMoonPosition(float& azimuth, float& elevation) const {
     // Mean orbital elements of the moon (degrees, and Earth radii for the distance), advancing with
     // the day number; one Newton step solves Kepler's equation.
     const float d = GetDayNumber();
-    const auto reduced = [](float degrees) { return Wrap(degrees, 360.0f) * kDegreesToRadians; };
+    const auto reduced = [](float degrees) { return math::DegreesToRadians(Wrap(degrees, 360.0f)); };
     const float node = reduced(125.1228f - 0.0529538083f * d);
-    const float inclination = 5.1454f * kDegreesToRadians;
+    const float inclination = math::DegreesToRadians(5.1454f);
     const float perigee = reduced(318.0634f + 0.1643573223f * d);
     const float meanDistance = 60.2666f;
     const float e = 0.0549f;
@@ -761,7 +760,7 @@ void Sky::GetMoonPosition(float& azimuth, float& elevation) const {
     // To equatorial coordinates through the obliquity of the ecliptic.
     const float t = (d - 1.5f) / 36525.0f;
     const float obliquity =
-        (23.439291f - (46.815f * t + 0.00059f * t * t - 0.001813f * t * t * t) / 3600.0f) * kDegreesToRadians;
+        math::DegreesToRadians(23.439291f - (46.815f * t + 0.00059f * t * t - 0.001813f * t * t * t) / 3600.0f);
     const float xe = xh;
     const float ye = yh * std::cos(obliquity) - zh * std::sin(obliquity);
     const float ze = yh * std::sin(obliquity) + zh * std::cos(obliquity);

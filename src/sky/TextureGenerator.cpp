@@ -1,5 +1,7 @@
 #include "sky/TextureGenerator.h"
 
+#include "math/Angles.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -10,8 +12,8 @@ namespace velk::sky::TextureGenerator {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kHalfPi = 1.5707964f;
+using math::HalfPi;
+using math::TwoPi;
 constexpr float kSeaLevelDensity = 1.225f; // kg/m³
 // Sunlight fades in over ±0.0218 rad (1.25°) around the horizon of the point it reaches.
 constexpr float kSunFadeHalfWidth = 0.021814346f;
@@ -140,8 +142,8 @@ bool Make2DSkyLookupTexture(SkyInterface* sky, int rows, int columns, void* targ
         const float altitude = rows > 1 ? maximumAltitude * static_cast<float>(i) / static_cast<float>(rows - 1) : 0.0f;
         for (int j = 0; j < columns; ++j) {
             const float elevation =
-                columns > 1 ? (2.0f * static_cast<float>(j) / static_cast<float>(columns - 1) - 1.0f) * kHalfPi
-                            : -kHalfPi;
+                columns > 1 ? (2.0f * static_cast<float>(j) / static_cast<float>(columns - 1) - 1.0f) * HalfPi
+                            : -HalfPi;
             float meanAltitude, distance;
             float opticalLength = sky->GetOpticalLength(elevation, altitude, meanAltitude, distance);
             float ozoneLength = sky->GetOzoneOpticalLength(elevation, altitude);
@@ -190,7 +192,7 @@ bool Make2DSkyImage(SkyInterface* sky, int rows, int columns, void* target, Colo
     for (int i = 0; i < rows; ++i) {
         const float elevation = ElevationOfIndex(i, rows);
         for (int j = 0; j < columns; ++j) {
-            const float azimuth = kTwoPi * static_cast<float>(j) / static_cast<float>(columns);
+            const float azimuth = TwoPi * static_cast<float>(j) / static_cast<float>(columns);
             float4 colour = sky->GetColourFromBlack(Direction(azimuth, elevation), altitude);
             colour.w = 1.0f;
             colour *= exposure;
@@ -225,7 +227,7 @@ bool Make2DFastSky(SkyInterface* sky, int rows, int columns, void* target, Colou
     const float4 eye{0.0f, 0.0f, altitude, 0.0f};
     for (int t = 0; t < count; ++t) {
         const float elevation = ElevationOfIndex(row, rows);
-        const float azimuth = kTwoPi * static_cast<float>(column) / static_cast<float>(columns);
+        const float azimuth = TwoPi * static_cast<float>(column) / static_cast<float>(columns);
         const float4 direction = Direction(azimuth, elevation);
         float4 start = eye;
         if (startDistance != 0.0f) {
@@ -270,7 +272,7 @@ bool Make1DSkyImage(SkyInterface* sky, int texels, void* target, float4& average
     average = float4{0.0f, 0.0f, 0.0f, 0.0f};
     const int n = std::max(texels, 0);
     // The line of sky at right angles to the sun.
-    const float azimuth = sky->GetSunAzimuth() + kHalfPi;
+    const float azimuth = sky->GetSunAzimuth() + HalfPi;
     std::vector<float4> colours(static_cast<std::size_t>(n));
     std::vector<float> weights(static_cast<std::size_t>(n)); // cos e of each texel
     float weightSum = 0.0f;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <numbers>
-
+#include "math/Angles.h"
 #include "math/Quaternion.h"
 #include "math/VectorMatchers.h"
 
@@ -11,7 +10,6 @@ namespace {
 using velk::testing::SameRotation;
 using velk::testing::VectorNear;
 
-constexpr float kPi = std::numbers::pi_v<float>;
 
 Quaternion Turn(float angle, Vector3 axis) {
     axis.Unit();
@@ -34,7 +32,7 @@ TEST(QuaternionTest, IdentityAndArgumentOrder) {
 }
 
 TEST(QuaternionTest, QuarterTurnAboutUpTurnsEastToNorth) {
-    const Quaternion q = Turn(kPi / 2, Vector3(0, 0, 1));
+    const Quaternion q = Turn(Pi / 2, Vector3(0, 0, 1));
     EXPECT_THAT(q * Vector3(1, 0, 0), VectorNear(Vector3(0, 1, 0), 1e-6f));
     EXPECT_THAT(q / Vector3(0, 1, 0), VectorNear(Vector3(1, 0, 0), 1e-6f));
 
@@ -95,9 +93,9 @@ TEST(QuaternionTest, MatrixRoundTripThroughEveryBranch) {
         {0.0f, {0, 0, 1}},
         {0.4f, {1, 2, 3}},
         {2.0f, {-1, 0.2f, 0.1f}},
-        {kPi, {1, 0, 0}},
-        {kPi, {0, 1, 0}},
-        {kPi, {0, 0, 1}},
+        {Pi, {1, 0, 0}},
+        {Pi, {0, 1, 0}},
+        {Pi, {0, 0, 1}},
         {3.1415f, {0.6f, 0, 0.8f}},
         {3.14159f, {0.1f, 0.9f, -0.3f}},
         {-3.1410f, {0.3f, -0.2f, 0.9f}},

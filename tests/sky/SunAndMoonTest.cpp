@@ -3,6 +3,7 @@
 
 #include "sky/Sky.h"
 
+#include "math/Angles.h"
 #include "sky/EphemerisTable.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace {
 using sky::float4;
 using sky::Sky;
 
-constexpr double kDegrees = 180.0 / 3.14159265358979;
+constexpr double kDegrees = math::DegreesPerRadian;
 
 float Radians(float degrees) { return degrees * 3.14159265f / 180.0f; }
 

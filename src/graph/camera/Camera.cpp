@@ -1,6 +1,7 @@
 #include "graph/camera/Camera.h"
 
 #include "graph/meta/RawStream.h"
+#include "math/Angles.h"
 
 #include <cstring>
 #include <istream>
@@ -10,8 +11,6 @@ namespace velk::graph::camera {
 
 namespace {
 
-constexpr float kDegreesPerRadian = 57.295776f;
-constexpr float kRadiansPerDegree = 0.017453292f;
 
 // Where the two flags' padding lies in the frame's image: after the matrix-valid byte (64) and
 // after the scaled byte (156).
@@ -108,16 +107,16 @@ void Camera::SetPositionAsXYZ(float x, float y, float z) { m_Orientation.SetPosi
 
 void Camera::Rotate(float angle, const float* axis) { m_Orientation.Rotate(angle, math::Vector3(axis)); }
 
-float Camera::GetHorizontalFieldOfViewDegrees() const { return m_HorizontalFieldOfViewInRadians * kDegreesPerRadian; }
+float Camera::GetHorizontalFieldOfViewDegrees() const { return m_HorizontalFieldOfViewInRadians * math::DegreesPerRadian; }
 
 void Camera::SetHorizontalFieldOfViewDegrees(float degrees) {
-    m_HorizontalFieldOfViewInRadians = degrees * kRadiansPerDegree;
+    m_HorizontalFieldOfViewInRadians = degrees * math::RadiansPerDegree;
 }
 
-float Camera::GetVerticalFieldOfViewDegrees() const { return m_VerticalFieldOfViewInRadians * kDegreesPerRadian; }
+float Camera::GetVerticalFieldOfViewDegrees() const { return m_VerticalFieldOfViewInRadians * math::DegreesPerRadian; }
 
 void Camera::SetVerticalFieldOfViewDegrees(float degrees) {
-    m_VerticalFieldOfViewInRadians = degrees * kRadiansPerDegree;
+    m_VerticalFieldOfViewInRadians = degrees * math::RadiansPerDegree;
 }
 
 void Camera::LookInDirection(const math::Vector3& direction, const math::Vector3& up) {

@@ -10,6 +10,7 @@
 #include "clouds/CellularCloudNode.h"
 #include "scene/CloudDocument.h"
 #include "graph/exporttable/ExportTable.h"
+#include "math/Angles.h"
 #include "math/Vector3.h"
 
 #include <nlohmann/json.hpp>
@@ -22,7 +23,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <numbers>
 
 namespace nephora::cli {
 
@@ -148,8 +148,8 @@ void SaveOrThrow(const CellularCloudNode& cloud, const std::string& path) {
 // A unit vector toward the sun: azimuth in degrees clockwise from north (y) toward east (x),
 // elevation in degrees above the horizon.
 velk::math::Vector3 DirectionToSun(float azimuthDegrees, float elevationDegrees) {
-    const float degree = std::numbers::pi_v<float> / 180.0f;
-    const float azimuth = azimuthDegrees * degree, elevation = elevationDegrees * degree;
+    const float azimuth = velk::math::DegreesToRadians(azimuthDegrees);
+    const float elevation = velk::math::DegreesToRadians(elevationDegrees);
     return {std::sin(azimuth) * std::cos(elevation), std::cos(azimuth) * std::cos(elevation), std::sin(elevation)};
 }
 

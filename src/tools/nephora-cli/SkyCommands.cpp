@@ -12,6 +12,7 @@
 
 #include "base/SmartPtr.h"
 #include "graph/xml/XMLNode.h"
+#include "math/Angles.h"
 #include "sky/Sky.h"
 #include "sky/SkyNode.h"
 #include "sky/TextureGenerator.h"
@@ -36,10 +37,8 @@ using velk::sky::SkyNode;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
-float Radians(float degrees) { return degrees * kPi / 180.0f; }
-double Degrees(float radians) { return static_cast<double>(radians) * 180.0 / 3.14159265358979; }
+using velk::math::DegreesToRadians;
+double Degrees(float radians) { return velk::math::RadiansToDegrees(static_cast<double>(radians)); }
 
 // The date, time and place options shared by the sky subcommands. An option that is not given
 // leaves the sky's default alone.
@@ -88,9 +87,9 @@ velk::base::SmartPtr<SkyNode> MakeSky(const TimeAndPlace& o) {
     if (o.timezoneOption->count())
         sky.SetTimezone(o.timezone);
     if (o.latitudeOption->count())
-        sky.SetLatitude(Radians(o.latitudeDegrees));
+        sky.SetLatitude(DegreesToRadians(o.latitudeDegrees));
     if (o.longitudeOption->count())
-        sky.SetLongitude(Radians(o.longitudeDegrees));
+        sky.SetLongitude(DegreesToRadians(o.longitudeDegrees));
     if (o.dayOption->count())
         sky.SetDayOfTheYear(o.day);
     if (o.hourOption->count())
@@ -208,8 +207,8 @@ void AddColourCommand(CLI::App& sky) {
     command->callback([options] {
         const auto node = MakeSky(*options);
         Sky& model = *node;
-        const float a = Radians(options->azimuthDegrees);
-        const float e = Radians(options->elevationDegrees);
+        const float a = DegreesToRadians(options->azimuthDegrees);
+        const float e = DegreesToRadians(options->elevationDegrees);
         const float4 direction{-std::sin(a) * std::cos(e), std::cos(a) * std::cos(e), std::sin(e), 0.0f};
         const float4 colour = model.GetColourFromBlack(direction, options->altitude);
         const float4 sunlight = model.GetSunlightColour(float4{0.0f, 0.0f, options->altitude, 0.0f});
