@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# with-display.sh COMMAND ARGS...: runs the command in a virtual X server of its own (Xvfb, whose
+# windows Mesa's software rasteriser draws), larger than any test window. The server picks a free
+# display number itself (-displayfd), so tests running side by side never race for one. The
+# command's exit status is the script's.
+set -u
+here=$(mktemp -d)
+trap 'rm -rf "$here"' EXIT
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$here/display" 2>"$here/xvfb.log" &
+server=$!
+for _ in $(seq 200); do
+    [ -s "$here/display" ] && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.05
+done
+display=$(head -n 1 "$here/display" 2>/dev/null)
+if [ -z "$display" ]; then
+    echo "with-display.sh: Xvfb did not start:" >&2
+    cat "$here/xvfb.log" >&2
+    exit 1
+fi
+status=0
+DISPLAY=":$display" "$@" || status=$?
+kill "$server" 2>/dev/null
+wait "$server" 2>/dev/null
+exit "$status"
