@@ -2,12 +2,9 @@
 # Damaged cloud files: grid files are refused with the file and the reason named, status 2; a short
 # node stream loads what it holds.
 #   bash cloud_bad_input.sh /path/to/nephora-cli
-set -euo pipefail
-cli=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-cd "$dir"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/lib.sh" "$@"
+set -eo pipefail
+cd "$work"
 
 "$cli" cloud generate --set GridWidth=32 --set GridLength=8 --set GridHeight=4 --set MarchSteps=3 \
     --out good.cloudgrid > /dev/null
@@ -20,16 +17,14 @@ printf 'not a cloud at all' > garbage.cloudgrid
 { cat node.cloud; printf '\x08\x00\x00\x00\x64\x00\x00\x00\x04\x00\x00\x00'; head -c 2000 /dev/zero; } > badwidth.cloudgrid
 
 for file in truncated.cloudgrid header-only.cloudgrid garbage.cloudgrid badwidth.cloudgrid missing.cloudgrid; do
-    set +e
-    "$cli" cloud info "$file" > out.txt 2> err.txt
-    status=$?
-    set -e
+    run cloud info "$file"
     [ "$status" -eq 2 ] || fail "$file: exit status $status"
-    [ "$(wc -l < err.txt)" -eq 1 ] || fail "$file: expected one line on stderr: $(cat err.txt)"
-    grep -qF "$file" err.txt || fail "$file: the message does not name the file: $(cat err.txt)"
-    [ ! -s out.txt ] || fail "$file: printed a description of a refused file"
+    [ "$(wc -l < "$work/stderr")" -eq 1 ] || fail "$file: expected one line on stderr"
+    grep -qF "$file" "$work/stderr" || fail "$file: the message does not name the file"
+    [ ! -s "$work/stdout" ] || fail "$file: printed a description of a refused file"
 done
-grep -q "not a power of two" <("$cli" cloud info badwidth.cloudgrid 2>&1 || true) || fail "reason for badwidth"
+run cloud info badwidth.cloudgrid
+grep -q "not a power of two" "$work/stderr" || fail "reason for badwidth"
 
 # A node stream cut short still loads: the properties it holds, defaults after the break.
 head -c 60 node.cloud > short.cloud

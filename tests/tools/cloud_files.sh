@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
 # nephora-cli cloud new / convert / info: the file formats byte for byte.
 #   bash cloud_files.sh /path/to/nephora-cli
-set -euo pipefail
-cli=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-cd "$dir"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/lib.sh" "$@"
+set -eo pipefail
+cd "$work"
 
 # A default ".cloud" is the 233-byte node stream with one extra byte (0x0D) per 0x0A.
 "$cli" cloud new a.cloud
@@ -48,11 +45,8 @@ cmp back.cloud g.cloud || fail "XML round trip changed the properties"
 
 # A file that is not a cloud document: one line naming it, status 2.
 printf '<?xml version="1.0"?>\n<Graph />\n<Class Type="velk:sky:SkyNode" />\n' > sky.cloud.xml
-set +e
-"$cli" cloud info sky.cloud.xml > /dev/null 2> err.txt
-status=$?
-set -e
+run cloud info sky.cloud.xml
 [ "$status" -eq 2 ] || fail "cloud info sky.cloud.xml exited $status"
-[ "$(wc -l < err.txt)" -eq 1 ] || fail "expected one line on stderr: $(cat err.txt)"
-grep -q "sky.cloud.xml" err.txt || fail "the error names the file"
+[ "$(wc -l < "$work/stderr")" -eq 1 ] || fail "expected one line on stderr"
+grep -q "sky.cloud.xml" "$work/stderr" || fail "the error names the file"
 echo ok

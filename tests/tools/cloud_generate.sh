@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
 # nephora-cli cloud generate: properties through the reflection setters, reproducible output.
 #   bash cloud_generate.sh /path/to/nephora-cli
-set -euo pipefail
-cli=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-cd "$dir"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/lib.sh" "$@"
+set -eo pipefail
+cd "$work"
 settings=(--set GridWidth=64 --set GridLength=64 --set GridHeight=8 --set NoiseScale=32 --set MarchSteps=15
           --set RandomSeed=42 --set Activation=0.01)
 
@@ -35,18 +32,15 @@ grep -qx "  Wrap = 0" info.txt || fail "Wrap not set"
 
 # Usage errors: one line on standard error, status 2.
 expect_usage_error() {
-    set +e
-    "$cli" cloud generate "$@" 2> err.txt > /dev/null
-    local status=$?
-    set -e
+    run cloud generate "$@"
     [ "$status" -eq 2 ] || fail "$* exited $status"
-    [ "$(wc -l < err.txt)" -eq 1 ] || fail "$*: expected one line on stderr, got: $(cat err.txt)"
+    [ "$(wc -l < "$work/stderr")" -eq 1 ] || fail "$*: expected one line on stderr"
 }
 expect_usage_error --set NoSuchProperty=1 --out x.cloud
-grep -q "unknown property: NoSuchProperty" err.txt || fail "unknown property message"
+grep -q "unknown property: NoSuchProperty" "$work/stderr" || fail "unknown property message"
 expect_usage_error --set GridWidth=wide --out x.cloud
 expect_usage_error --set Humidity --out x.cloud
 expect_usage_error --in missing.cloud --out x.cloud
-grep -q "missing.cloud" err.txt || fail "missing file not named"
+grep -q "missing.cloud" "$work/stderr" || fail "missing file not named"
 [ ! -e x.cloud ] || fail "nothing may be written after an error"
 echo ok
