@@ -6,12 +6,12 @@
 #include "graph/xml/XMLNode.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <system_error>
 
-namespace velk::clouds {
+namespace nephora::scene {
+
+using velk::base::Result;
+using velk::clouds::CellularCloudNode;
 
 CloudDocumentFormat GetCloudDocumentFormat(const std::string& path) {
     const auto dot = path.rfind('.');
@@ -25,101 +25,52 @@ CloudDocumentFormat GetCloudDocumentFormat(const std::string& path) {
 
 namespace {
 
-// The XML layer writes its own refusals to standard error; while a document is read or written
-// they are caught here and handed to the caller as the error text instead.
-class CapturedErrors {
-public:
-    CapturedErrors() : m_Saved(std::cerr.rdbuf(m_Text.rdbuf())) {}
-    ~CapturedErrors() { std::cerr.rdbuf(m_Saved); }
-    CapturedErrors(const CapturedErrors&) = delete;
-    CapturedErrors& operator=(const CapturedErrors&) = delete;
-
-private:
-    std::ostringstream m_Text;
-    std::streambuf* m_Saved;
-};
-
-bool SaveXml(const CellularCloudNode& cloud, const std::string& path, std::string& error) {
-    {
-        std::ofstream probe(path, std::ios::app);
-        if (!probe) {
-            error = path + ": cannot open for writing";
-            return false;
-        }
-    }
-    base::SmartPtr<graph::xml::XMLNode> xml(new graph::xml::XMLNode);
-    CapturedErrors captured;
-    // Saving only reads the node's properties.
-    xml->SaveNode(const_cast<CellularCloudNode*>(&cloud), path, false);
-    return true;
-}
-
-bool LoadXml(CellularCloudNode& cloud, const std::string& path, std::string& error) {
-    if (!std::ifstream(path)) {
-        error = path + ": cannot open for reading";
-        return false;
-    }
-    base::SmartPtr<graph::xml::XMLNode> xml(new graph::xml::XMLNode);
-    {
-        CapturedErrors captured;
-        xml->LoadNode(&cloud, path, false);
-    }
-    if (!xml->GetLastError().empty()) {
-        error = path + ": refused: " + xml->GetLastError();
-        return false;
-    }
-    return true;
+// The XML persistence, quiet: its refusals come back as results.
+velk::base::SmartPtr<velk::graph::xml::XMLNode> QuietXml() {
+    velk::base::SmartPtr<velk::graph::xml::XMLNode> xml(new velk::graph::xml::XMLNode);
+    xml->SetReportErrors(false);
+    return xml;
 }
 
 } // namespace
 
-bool SaveCloudDocument(const CellularCloudNode& cloud, const std::string& path, std::string& error) {
+Result SaveCloudDocument(const CellularCloudNode& cloud, const std::string& path) {
     const CloudDocumentFormat format = GetCloudDocumentFormat(path);
-    if (format == CloudDocumentFormat::Xml)
-        return SaveXml(cloud, path, error);
-    graph::meta::DocumentOutputFile file(path);
-    if (!file.IsOpen()) {
-        error = path + ": cannot open for writing";
-        return false;
-    }
+    if (format == CloudDocumentFormat::Xml) // saving only reads the node's properties
+        return QuietXml()->SaveNode(const_cast<CellularCloudNode*>(&cloud), path, false);
+    velk::graph::meta::DocumentOutputFile file(path);
+    if (!file.IsOpen())
+        return Result::Failure(path, "cannot open for writing");
     if (format == CloudDocumentFormat::Grid) {
         cloud.SaveGrid(file);
     } else {
         cloud.RecursiveStreamOut(file, false);
         cloud.RecursiveStateStreamOut(file, false);
     }
-    if (!file.Close()) {
-        error = path + ": could not write the whole file";
-        return false;
-    }
-    return true;
+    if (!file.Close())
+        return Result::Failure(path, "could not write the whole file");
+    return {};
 }
 
-bool LoadCloudDocument(CellularCloudNode& cloud, const std::string& path, std::string& error) {
+Result LoadCloudDocument(CellularCloudNode& cloud, const std::string& path) {
     const CloudDocumentFormat format = GetCloudDocumentFormat(path);
     if (format == CloudDocumentFormat::Xml)
-        return LoadXml(cloud, path, error);
+        return QuietXml()->LoadNode(&cloud, path, false);
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
-        error = path + ": is a directory";
-        return false;
-    }
-    graph::meta::DocumentInputFile file(path);
-    if (!file.IsOpen()) {
-        error = path + ": cannot open for reading";
-        return false;
-    }
+    if (std::filesystem::is_directory(path, ignored))
+        return Result::Failure(path, "is a directory");
+    velk::graph::meta::DocumentInputFile file(path);
+    if (!file.IsOpen())
+        return Result::Failure(path, "cannot open for reading");
     if (format == CloudDocumentFormat::Grid) {
         std::string reason;
-        if (!cloud.LoadGrid(file, &reason)) {
-            error = path + ": refused: " + reason;
-            return false;
-        }
-        return true;
+        if (!cloud.LoadGrid(file, &reason))
+            return Result::Failure(path, "refused: " + reason);
+        return {};
     }
     cloud.RecursiveStreamIn(file, false);
     cloud.RecursiveStateStreamIn(file, false);
-    return true;
+    return {};
 }
 
-} // namespace velk::clouds
+} // namespace nephora::scene
