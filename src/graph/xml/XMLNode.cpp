@@ -80,7 +80,9 @@ void XMLNode::Refuse(const std::string& filename, const std::string& reason) {
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-// Depth first in row order; read-only rows (and what is below them) are never written.
+// Depth first in row order; read-only rows (and what is below them) are never written. Keys
+// (class rows and marker rows) are written with ":" for "::"; a property's "Type" is the row's
+// type text as it is ("unsigned int", "std::string", "velk::math::Vector3").
 void XMLNode::WriteRows(XmlElement& parent, const std::vector<Row>& rows) {
     for (const Row& row : rows) {
         if (row->readOnly)
@@ -91,7 +93,7 @@ void XMLNode::WriteRows(XmlElement& parent, const std::vector<Row>& rows) {
         XmlElement element = parent.AddChild(row->type == "BaseClass" ? "Class" : "Property");
         if (isProperty) {
             element.AddAttribute("Name", key);
-            element.AddAttribute("Type", ToFileName(row->type));
+            element.AddAttribute("Type", row->type);
             element.AddAttribute("Value", m_Properties->GetProperty(row->ident));
         } else {
             element.AddAttribute("Type", key);

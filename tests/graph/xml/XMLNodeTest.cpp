@@ -74,8 +74,9 @@ TEST_F(XMLNodeTest, SingleNodeFileHoldsGraphAndClassElementsInRowOrder) {
         "<Property Name=\"Humidity\" Type=\"float\" Value=\"0.625\" />",
         "<Property Name=\"Wrap\" Type=\"bool\" Value=\"0\" />",
         "<Property Type=\"Action-MarchOneStep\" />",
-        "<Property Name=\"Centre\" Type=\"velk:math:Vector3\" Value=\" 100,-20.5,3000\" />",
-        "<Property Name=\"Title\" Type=\"std:string\" Value=\"stratus &lt;low> &amp; &quot;grey&quot;\" />",
+        // A property's type is the row's type text as it is; only keys turn "::" into ":".
+        "<Property Name=\"Centre\" Type=\"velk::math::Vector3\" Value=\" 100,-20.5,3000\" />",
+        "<Property Name=\"Title\" Type=\"std::string\" Value=\"stratus &lt;low> &amp; &quot;grey&quot;\" />",
     };
     std::size_t at = top;
     for (const char* piece : inOrder) {
@@ -134,6 +135,31 @@ TEST_F(XMLNodeTest, RepeatedAndOutOfRangeValues) {
     EXPECT_EQ(cloud->GetGridLength(), 512u); // clamped
     EXPECT_FLOAT_EQ(cloud->GetHumidity(), 0.3f); // the last one wins
     EXPECT_EQ(cloud->GetOffset(), -50);
+}
+
+// Properties are found by name: the "Type" beside it may be spelled with ":" (as earlier files have
+// it), with "::", or be missing; class elements are found with either spelling.
+TEST_F(XMLNodeTest, PropertiesLoadWhateverTheirTypeSpelling) {
+    struct Case {
+        const char* classType;
+        const char* propertyType;
+    };
+    const Case cases[] = {
+        {"velk:testing:panels:Field", "Type=\"velk:math:Vector3\""},
+        {"velk::testing::panels::Field", "Type=\"velk::math::Vector3\""},
+        {"velk:testing:panels:Field", ""},
+        {"velk:testing:panels:Field", "Type=\"float\""},
+    };
+    for (const Case& c : cases) {
+        Write(File("spelled.xml"), std::string("<Graph/><Class Type=\"velk:testing:panels:Cloud\">") +
+                                       "<Class Type=\"" + c.classType + "\">" +
+                                       "<Property Name=\"GridLength\" Type=\"unsigned int\" Value=\"32\"/></Class>" +
+                                       "<Property Name=\"Centre\" " + c.propertyType + " Value=\"1,2,3\"/></Class>");
+        SmartPtr<Cloud> cloud(new Cloud);
+        Load(cloud.get(), File("spelled.xml"));
+        EXPECT_EQ(cloud->GetCentre(), velk::math::Vector3(1, 2, 3)) << c.propertyType;
+        EXPECT_EQ(cloud->GetGridLength(), 32u) << c.classType;
+    }
 }
 
 TEST_F(XMLNodeTest, RefusedFilesLeaveTheNodeUnchanged) {
