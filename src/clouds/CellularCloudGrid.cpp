@@ -693,8 +693,20 @@ bool CellularCloudGrid::LoadGrid(std::istream& stream, std::string* reason) {
 
 #include "graph/exporttable/Publication.h"
 
+// Besides the properties, the getters of values without setter, which panels show read-only.
+// GetNewActivation is left out: it draws from the grid's generator, so reading it would change
+// the cloud.
 VELK_PUBLISH_CLASS(velk::clouds::CellularCloudGrid) {
+    using velk::clouds::CellularCloudGrid;
     publish.Base<velk::graph::standardnodes::MemoryUsageInterface>();
     publish.Destructor();
     VELK_PUBLISH_PROPERTIES(velk::clouds::CellularCloudGrid, VELK_CLOUDS_CELLULAR_CLOUD_GRID_PROPERTIES)
+    publish.Function("GetMemoryUsage", &CellularCloudGrid::GetMemoryUsage);
+    publish.Function("GetNoiseMask", &CellularCloudGrid::GetNoiseMask);
+    publish.Function("GetExtinctionMask", &CellularCloudGrid::GetExtinctionMask);
+    publish.Function("GetWordCount", &CellularCloudGrid::GetWordCount);
+    publish.Function("GetPaddedWidth", &CellularCloudGrid::GetPaddedWidth);
+    publish.Function("GetPlaneWidth", &CellularCloudGrid::GetPlaneWidth);
+    publish.Function("GetPlaneLength", &CellularCloudGrid::GetPlaneLength);
+    publish.Function("GetPlaneHeight", &CellularCloudGrid::GetPlaneHeight);
 }

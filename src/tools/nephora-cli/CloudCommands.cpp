@@ -236,9 +236,11 @@ void AddInfo(CLI::App& cloud) {
 
         nlohmann::ordered_json info;
         info["class"] = velk::base::GetQualifiedTypeName(typeid(*cloud));
+        // The cloud's settings, as its files hold them; read-only values are not among them.
         nlohmann::ordered_json properties = nlohmann::ordered_json::object();
         for (const BoundProperty& bound : PropertiesOf(*cloud))
-            properties[bound.property->name] = ValueText(bound);
+            if (bound.property->setter)
+                properties[bound.property->name] = ValueText(bound);
         info["properties"] = properties;
         info["grid"] = {width, length, height};
         info["cloud_cells"] = cloudCells;

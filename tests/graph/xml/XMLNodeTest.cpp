@@ -2,6 +2,7 @@
 
 #include "base/SmartPtr.h"
 #include "base/TemporaryDirectory.h"
+#include "clouds/CellularCloudNode.h"
 #include "graph/xml/XMLNode.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,32 @@ TEST_F(XMLNodeTest, RepeatedAndOutOfRangeValues) {
     EXPECT_EQ(cloud->GetGridLength(), 512u); // clamped
     EXPECT_FLOAT_EQ(cloud->GetHumidity(), 0.3f); // the last one wins
     EXPECT_EQ(cloud->GetOffset(), -50);
+}
+
+// The cloud node's read-only rows (memory usage, plane sizes, the values it offers renderers) are
+// never written, and a file that names one changes nothing.
+TEST_F(XMLNodeTest, ReadOnlyRowsOfACloudNodeAreNeitherWrittenNorRead) {
+    SmartPtr<velk::clouds::CellularCloudNode> cloud(new velk::clouds::CellularCloudNode);
+    cloud->SetGridWidth(32);
+    cloud->SetGridLength(16);
+    cloud->SetGridHeight(4);
+    cloud->Generate();
+    Save(cloud.get(), File("cloud.cloud.xml"));
+    const std::string text = Read(File("cloud.cloud.xml"));
+    for (const char* name : {"MemoryUsage", "PlaneWidth", "NumLines", "OpticalDensity", "LightDir"})
+        EXPECT_EQ(text.find(name), std::string::npos) << name << "\n" << text;
+
+    Write(File("edited.xml"), R"(<Graph/><Class Type="velk:clouds:CellularCloudNode">
+  <Class Type="velk:clouds:CellularCloudGrid"><Property Name="PlaneWidth" Type="unsigned int" Value="64"/></Class>
+  <Property Name="MemoryUsage" Type="unsigned int" Value="5"/>
+  <Property Name="OpticalDensity" Type="float" Value="0.5"/>
+  <Property Name="Density" Type="float" Value="0.004"/>
+</Class>)");
+    const unsigned memory = cloud->GetMemoryUsage();
+    Load(cloud.get(), File("edited.xml"));
+    EXPECT_EQ(cloud->GetPlaneWidth(), 32u);
+    EXPECT_EQ(cloud->GetMemoryUsage(), memory);
+    EXPECT_FLOAT_EQ(cloud->GetOpticalDensity(), 0.004f) << "the writable value after them still applies";
 }
 
 // Properties are found by name: the "Type" beside it may be spelled with ":" (as earlier files have
