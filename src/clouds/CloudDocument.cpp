@@ -6,9 +6,6 @@
 #include "graph/xml/XMLNode.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <system_error>
 
 namespace velk::clouds {
@@ -25,50 +22,24 @@ CloudDocumentFormat GetCloudDocumentFormat(const std::string& path) {
 
 namespace {
 
-// The XML layer writes its own refusals to standard error; while a document is read or written
-// they are caught here and handed to the caller as the error text instead.
-class CapturedErrors {
-public:
-    CapturedErrors() : m_Saved(std::cerr.rdbuf(m_Text.rdbuf())) {}
-    ~CapturedErrors() { std::cerr.rdbuf(m_Saved); }
-    CapturedErrors(const CapturedErrors&) = delete;
-    CapturedErrors& operator=(const CapturedErrors&) = delete;
-
-private:
-    std::ostringstream m_Text;
-    std::streambuf* m_Saved;
-};
-
+// The XML layer's results become the error text; its own report of refused files on standard
+// error is switched off, as the caller shows the message.
 bool SaveXml(const CellularCloudNode& cloud, const std::string& path, std::string& error) {
-    {
-        std::ofstream probe(path, std::ios::app);
-        if (!probe) {
-            error = path + ": cannot open for writing";
-            return false;
-        }
-    }
     base::SmartPtr<graph::xml::XMLNode> xml(new graph::xml::XMLNode);
-    CapturedErrors captured;
     // Saving only reads the node's properties.
-    xml->SaveNode(const_cast<CellularCloudNode*>(&cloud), path, false);
-    return true;
+    const base::Result result = xml->SaveNode(const_cast<CellularCloudNode*>(&cloud), path, false);
+    if (!result)
+        error = result.Message();
+    return result.Succeeded();
 }
 
 bool LoadXml(CellularCloudNode& cloud, const std::string& path, std::string& error) {
-    if (!std::ifstream(path)) {
-        error = path + ": cannot open for reading";
-        return false;
-    }
     base::SmartPtr<graph::xml::XMLNode> xml(new graph::xml::XMLNode);
-    {
-        CapturedErrors captured;
-        xml->LoadNode(&cloud, path, false);
-    }
-    if (!xml->GetLastError().empty()) {
-        error = path + ": refused: " + xml->GetLastError();
-        return false;
-    }
-    return true;
+    xml->SetReportErrors(false);
+    const base::Result result = xml->LoadNode(&cloud, path, false);
+    if (!result)
+        error = result.Message();
+    return result.Succeeded();
 }
 
 } // namespace

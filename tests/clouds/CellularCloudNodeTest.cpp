@@ -539,5 +539,32 @@ TEST_F(CloudDocumentTest, FormatsAndErrorsNameTheFile) {
     EXPECT_NE(error.find("short.cloudgrid: refused: "), std::string::npos) << error;
 }
 
+// XML documents report through the error text only, and a save into a missing folder or onto a
+// directory leaves nothing behind.
+TEST_F(CloudDocumentTest, XmlDocumentErrorsAreReturnedNotPrinted) {
+    SmartPtr<CellularCloudNode> cloud = MakeCloud();
+    std::filesystem::create_directory(PathOf("folder.cloud.xml"));
+    std::ofstream(PathOf("broken.cloud.xml")) << "<Graph><Class";
+    struct Case {
+        const char* name;
+        bool save;
+    };
+    const Case cases[] = {{"missing/a.cloud.xml", true},
+                          {"folder.cloud.xml", true},
+                          {"missing.cloud.xml", false},
+                          {"broken.cloud.xml", false}};
+    for (const Case& c : cases) {
+        std::string error;
+        ::testing::internal::CaptureStderr();
+        const bool done = c.save ? SaveCloudDocument(*cloud, PathOf(c.name), error)
+                                 : LoadCloudDocument(*cloud, PathOf(c.name), error);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.name;
+        EXPECT_FALSE(done) << c.name;
+        EXPECT_EQ(error.rfind(PathOf(c.name) + ": ", 0), 0u) << error;
+    }
+    EXPECT_FALSE(std::filesystem::exists(PathOf("missing")));
+    EXPECT_TRUE(std::filesystem::is_empty(PathOf("folder.cloud.xml")));
+}
+
 } // namespace
 } // namespace velk::clouds

@@ -10,11 +10,9 @@
 #include "reflection/NodeFactory.h"
 #include "ui/MetaPropertyInterface.h"
 
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
-#include <sstream>
 
 namespace nephora::cli {
 
@@ -48,9 +46,9 @@ SmartPtr<Node> LoadNodeFile(const std::string& path) {
         if (!node)
             throw UsageError(path + ": holds a " + className + ", which cannot be created");
         SmartPtr<velk::graph::xml::XMLNode> xml(new velk::graph::xml::XMLNode);
-        xml->LoadNode(node.get(), path, false);
-        if (!xml->GetLastError().empty())
-            throw UsageError(path + ": " + xml->GetLastError());
+        xml->SetReportErrors(false); // the error's one line says it
+        if (const velk::base::Result result = xml->LoadNode(node.get(), path, false); !result)
+            throw UsageError(result.Message());
         return node;
     }
     SmartPtr<velk::clouds::CellularCloudNode> cloud(new velk::clouds::CellularCloudNode);
@@ -62,9 +60,8 @@ SmartPtr<Node> LoadNodeFile(const std::string& path) {
 void SaveNodeFile(Node& node, const std::string& path) {
     if (EndsWith(path, ".xml")) {
         SmartPtr<velk::graph::xml::XMLNode> xml(new velk::graph::xml::XMLNode);
-        xml->SaveNode(&node, path, false);
-        if (!std::ifstream(path))
-            throw UsageError(path + ": cannot be written");
+        if (const velk::base::Result result = xml->SaveNode(&node, path, false); !result)
+            throw UsageError(result.Message());
         return;
     }
     auto* cloud = dynamic_cast<velk::clouds::CellularCloudNode*>(&node);
