@@ -92,7 +92,7 @@ Scene* MakeScene(int left, int width, int height, std::string& error) {
 
     auto* cloud = new velk::clouds::CellularCloudNode;
     view->AddChild(cloud);
-    if (!velk::clouds::LoadCloudDocument(*cloud, PresetPath(), error))
+    if (!nephora::scene::LoadCloudDocument(*cloud, PresetPath()))
         return nullptr;
 
     // Looking north, 30° above the horizon; the camera's up at right angles to that.

@@ -620,14 +620,16 @@ bool CellularCloudGrid::ReadGridPart(std::istream& stream, GridPart& part, graph
     if (part.length == 0 && part.width == 0 && part.height == 0)
         return true; // a grid never built
 
+    // A grid is built down to one cell along an axis (a dimension still 0 becomes 1, as in a
+    // default cloud), so the stored dimensions may lie below the properties' minimums.
     struct Check {
         const char* name;
         unsigned value, minimum, maximum;
     };
     const Check checks[] = {
-        {"GridLength", part.length, GetMinimumOfGridLength(), GetMaximumOfGridLength()},
-        {"GridWidth", part.width, GetMinimumOfGridWidth(), GetMaximumOfGridWidth()},
-        {"GridHeight", part.height, GetMinimumOfGridHeight(), GetMaximumOfGridHeight()},
+        {"GridLength", part.length, 1u, GetMaximumOfGridLength()},
+        {"GridWidth", part.width, 1u, GetMaximumOfGridWidth()},
+        {"GridHeight", part.height, 1u, GetMaximumOfGridHeight()},
     };
     for (const Check& check : checks) {
         if (check.value < check.minimum || check.value > check.maximum)
@@ -693,8 +695,20 @@ bool CellularCloudGrid::LoadGrid(std::istream& stream, std::string* reason) {
 
 #include "graph/exporttable/Publication.h"
 
+// Besides the properties, the getters of values without setter, which panels show read-only.
+// GetNewActivation is left out: it draws from the grid's generator, so reading it would change
+// the cloud.
 VELK_PUBLISH_CLASS(velk::clouds::CellularCloudGrid) {
+    using velk::clouds::CellularCloudGrid;
     publish.Base<velk::graph::standardnodes::MemoryUsageInterface>();
     publish.Destructor();
     VELK_PUBLISH_PROPERTIES(velk::clouds::CellularCloudGrid, VELK_CLOUDS_CELLULAR_CLOUD_GRID_PROPERTIES)
+    publish.Function("GetMemoryUsage", &CellularCloudGrid::GetMemoryUsage);
+    publish.Function("GetNoiseMask", &CellularCloudGrid::GetNoiseMask);
+    publish.Function("GetExtinctionMask", &CellularCloudGrid::GetExtinctionMask);
+    publish.Function("GetWordCount", &CellularCloudGrid::GetWordCount);
+    publish.Function("GetPaddedWidth", &CellularCloudGrid::GetPaddedWidth);
+    publish.Function("GetPlaneWidth", &CellularCloudGrid::GetPlaneWidth);
+    publish.Function("GetPlaneLength", &CellularCloudGrid::GetPlaneLength);
+    publish.Function("GetPlaneHeight", &CellularCloudGrid::GetPlaneHeight);
 }

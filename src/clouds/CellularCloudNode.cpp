@@ -434,4 +434,19 @@ VELK_PUBLISH_CLASS(velk::clouds::CellularCloudNode) {
     publish.Function("Creator", &CellularCloudNode::Creator);
     publish.Function("DoActionMarchOneStep", &CellularCloudNode::DoActionMarchOneStep);
     VELK_PUBLISH_PROPERTIES(velk::clouds::CellularCloudNode, VELK_CLOUDS_CELLULAR_CLOUD_NODE_PROPERTIES)
+    // Getters of values without setter: read-only rows. GetMemoryUsage and GetNoiseScale are left
+    // to the grid part, whose rows of those names come first: its memory usage row reaches this
+    // class's override, and NoiseScale there is the grid's property.
+    publish.Function("GetLightDir", &CellularCloudNode::GetLightDir);
+    publish.Function("GetOpticalDensity", &CellularCloudNode::GetOpticalDensity);
+    publish.Function("GetLightExtinction", &CellularCloudNode::GetLightExtinction);
+    publish.Function("GetFractalScale", &CellularCloudNode::GetFractalScale);
+    publish.Function("GetLightResponse", &CellularCloudNode::GetLightResponse);
+    publish.Function("GetSecondaryResponse", &CellularCloudNode::GetSecondaryResponse);
+    publish.Function("GetAnisotropicLight", &CellularCloudNode::GetAnisotropicLight);
+    publish.Function("GetAmbientLight", &CellularCloudNode::GetAmbientLight);
+    publish.Function("GetAlphaSharpness", &CellularCloudNode::GetAlphaSharpness);
+    publish.Function("GetNumLines", &CellularCloudNode::GetNumLines);
+    publish.Function("GetNoisePhase", &CellularCloudNode::GetNoisePhase);
+    publish.Function("GetMarchProgress", &CellularCloudNode::GetMarchProgress);
 }

@@ -773,7 +773,16 @@ void Sky::GetMoonPosition(float& azimuth, float& elevation) const {
 } // namespace velk::sky
 
 VELK_PUBLISH_CLASS(velk::sky::Sky) {
+    using velk::sky::Sky;
     publish.Base<velk::sky::SkyInterface>();
     publish.Destructor();
     VELK_PUBLISH_PROPERTIES(velk::sky::Sky, VELK_SKY_PROPERTIES)
+    // Getters of values without setter: read-only rows.
+    publish.Function("GetAtmosphericChecksum", &Sky::GetAtmosphericChecksum);
+    publish.Function("GetTimeInSeconds", &Sky::GetTimeInSeconds);
+    publish.Function("GetSunAzimuth", &Sky::GetSunAzimuth);
+    publish.Function("GetSunElevation", &Sky::GetSunElevation);
+    publish.Function("GetDayNumber", &Sky::GetDayNumber);
+    publish.Function("GetSiderealTimeAtGreenwich", &Sky::GetSiderealTimeAtGreenwich);
+    publish.Function("GetLocalSiderealTime", &Sky::GetLocalSiderealTime);
 }

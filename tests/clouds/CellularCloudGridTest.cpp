@@ -325,6 +325,23 @@ std::string U32(std::uint32_t value) {
     return bytes;
 }
 
+// A grid built from dimensions still 0 has one cell along each axis; its file reads back.
+TEST(CellularCloudGridFile, AOneCellGridReadsBack) {
+    TestGrid grid;
+    grid.Init(nullptr, nullptr, nullptr, nullptr, 0, 0, 0);
+    ASSERT_EQ(grid.GetPlaneLength(), 1u);
+    grid.SetCloud(0, 0, 0);
+    std::stringstream file;
+    grid.SaveGrid(file);
+    TestGrid loaded;
+    std::string reason;
+    ASSERT_TRUE(loaded.LoadGrid(file, &reason)) << reason;
+    EXPECT_EQ(loaded.GetGridLength(), 1u);
+    EXPECT_EQ(loaded.GetGridWidth(), 1u);
+    EXPECT_EQ(loaded.GetGridHeight(), 1u);
+    ExpectPlanesEqual(reference::CopyPlanes(grid), loaded, "one cell");
+}
+
 // Damaged grid parts are refused with a reason and leave the grid exactly as it was.
 TEST(CellularCloudGridFile, DamagedPartsAreRefusedAndChangeNothing) {
     const std::string planes8x32x4(16 * 8 * 4, '\x5A');
@@ -334,8 +351,8 @@ TEST(CellularCloudGridFile, DamagedPartsAreRefusedAndChangeNothing) {
     } cases[] = {
         {"", "before the grid dimensions"},
         {U32(8) + U32(32), "before the grid dimensions"},
-        {U32(8) + U32(32) + U32(64) + planes8x32x4, "GridHeight 64 is outside 4 to 32"},
-        {U32(1024) + U32(32) + U32(4), "GridLength 1024 is outside 8 to 512"},
+        {U32(8) + U32(32) + U32(64) + planes8x32x4, "GridHeight 64 is outside 1 to 32"},
+        {U32(1024) + U32(32) + U32(4), "GridLength 1024 is outside 1 to 512"},
         {U32(8) + U32(100) + U32(4), "GridWidth 100 is not a power of two"},
         {U32(0xFFFFFFFFu) + U32(0xFFFFFFFFu) + U32(0xFFFFFFFFu), "outside"},
         {U32(8) + U32(32) + U32(4) + planes8x32x4.substr(0, 100), "inside the humidity plane (100 of 128 bytes)"},

@@ -10,10 +10,12 @@
 #include <iterator>
 #include <string>
 
-namespace velk::clouds {
+namespace nephora::scene {
 namespace {
 
-using base::SmartPtr;
+using velk::base::Result;
+using velk::base::SmartPtr;
+using velk::clouds::CellularCloudNode;
 using namespace velk::clouds::tests;
 
 class CloudDocumentTest : public ::testing::Test {
@@ -25,7 +27,7 @@ protected:
     }
     std::filesystem::path m_Directory = [] {
         auto path = std::filesystem::temp_directory_path() /
-                    ("nephora-clouds-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                    ("nephora-documents-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(path);
         return path;
@@ -39,15 +41,16 @@ TEST_F(CloudDocumentTest, LineEndsAreStoredAsOnTheFormatsHomeSystem) {
     cloud->SetMarchSteps(10); // a 32-bit 10 in the grid block: 0A 00 00 00
     cloud->Generate();
     for (const std::string name : {"a.cloud", "a.cloudgrid"}) {
-        std::string error;
-        ASSERT_TRUE(SaveCloudDocument(*cloud, PathOf(name), error)) << error;
+        const Result saved = SaveCloudDocument(*cloud, PathOf(name));
+        ASSERT_TRUE(saved) << saved.Message();
         const std::string bytes = name == "a.cloud" ? StreamOf(*cloud) : GridFileOf(*cloud);
         const auto lineFeeds = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
         EXPECT_GE(lineFeeds, 2u);
         const std::string disk = Read(PathOf(name));
         EXPECT_EQ(disk.size(), bytes.size() + lineFeeds) << name;
         SmartPtr<CellularCloudNode> loaded(new CellularCloudNode);
-        ASSERT_TRUE(LoadCloudDocument(*loaded, PathOf(name), error)) << error;
+        const Result read = LoadCloudDocument(*loaded, PathOf(name));
+        ASSERT_TRUE(read) << read.Message();
         EXPECT_EQ(PropertiesOf(*loaded), PropertiesOf(*cloud)) << name;
         if (name == "a.cloudgrid") {
             EXPECT_EQ(GridFileOf(*loaded), bytes);
@@ -55,20 +58,47 @@ TEST_F(CloudDocumentTest, LineEndsAreStoredAsOnTheFormatsHomeSystem) {
     }
 }
 
-TEST_F(CloudDocumentTest, FormatsAndErrorsNameTheFile) {
+TEST_F(CloudDocumentTest, TheFormatFollowsTheTextAfterTheLastDotExactly) {
     EXPECT_EQ(GetCloudDocumentFormat("a.cloud.xml"), CloudDocumentFormat::Xml);
+    EXPECT_EQ(GetCloudDocumentFormat("a.xml"), CloudDocumentFormat::Xml);
     EXPECT_EQ(GetCloudDocumentFormat("a.cloudgrid"), CloudDocumentFormat::Grid);
     EXPECT_EQ(GetCloudDocumentFormat("a.CLOUDGRID"), CloudDocumentFormat::NodeStream);
+    EXPECT_EQ(GetCloudDocumentFormat("a.cloud"), CloudDocumentFormat::NodeStream);
     EXPECT_EQ(GetCloudDocumentFormat("a"), CloudDocumentFormat::NodeStream);
+}
 
-    SmartPtr<CellularCloudNode> cloud(new CellularCloudNode);
-    std::string error;
-    EXPECT_FALSE(LoadCloudDocument(*cloud, PathOf("missing.cloud"), error));
-    EXPECT_NE(error.find("missing.cloud"), std::string::npos);
+// Failures name the file, print nothing, leave the cloud as it was, and a save that cannot write
+// leaves nothing behind.
+TEST_F(CloudDocumentTest, FailuresAreResultsNamingTheFile) {
+    SmartPtr<CellularCloudNode> cloud = MakeCloud();
+    const std::string before = StreamOf(*cloud);
+    std::filesystem::create_directory(PathOf("folder.cloud.xml"));
+    std::filesystem::create_directory(PathOf("folder.cloud"));
+    std::ofstream(PathOf("broken.cloud.xml")) << "<Graph><Class";
     std::ofstream(PathOf("short.cloudgrid"), std::ios::binary) << "\0\0\0";
-    EXPECT_FALSE(LoadCloudDocument(*cloud, PathOf("short.cloudgrid"), error));
-    EXPECT_NE(error.find("short.cloudgrid: refused: "), std::string::npos) << error;
+    struct Case {
+        const char* name;
+        bool save;
+        const char* reasonMentions;
+    };
+    const Case cases[] = {{"missing/a.cloud.xml", true, ""},   {"missing/a.cloudgrid", true, "open"},
+                          {"folder.cloud.xml", true, ""},      {"missing.cloud.xml", false, ""},
+                          {"broken.cloud.xml", false, ""},     {"missing.cloud", false, "open"},
+                          {"folder.cloud", false, "directory"}, {"short.cloudgrid", false, "refused: "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::testing::internal::CaptureStderr();
+        const Result result =
+            c.save ? SaveCloudDocument(*cloud, PathOf(c.name)) : LoadCloudDocument(*cloud, PathOf(c.name));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.GetFile(), PathOf(c.name));
+        EXPECT_NE(result.GetReason().find(c.reasonMentions), std::string::npos) << result.Message();
+        EXPECT_EQ(StreamOf(*cloud), before);
+    }
+    EXPECT_FALSE(std::filesystem::exists(PathOf("missing")));
+    EXPECT_TRUE(std::filesystem::is_empty(PathOf("folder.cloud.xml")));
 }
 
 } // namespace
-} // namespace velk::clouds
+} // namespace nephora::scene

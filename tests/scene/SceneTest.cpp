@@ -38,14 +38,14 @@ protected:
     static SmartPtr<OgreViewNode> UnstartedView() { return SmartPtr<OgreViewNode>(new OgreViewNode); }
 
     // Settings files written from nodes with values away from the defaults.
-    SettingsFiles WriteSettings(float hour, float timeMultiplier, int cloudLayers, float cameraX) {
+    SettingsFiles WriteSettings(float hour, float timeMultiplier, int cloudLayers, float cameraFoV) {
         SmartPtr<SkyNode> sky(new SkyNode);
         sky->SetHourOfTheDay(hour);
         sky->SetTimeMultiplier(timeMultiplier);
         SmartPtr<OgreViewNode> view(new OgreViewNode);
         view->SetCloudLayers(cloudLayers);
         SmartPtr<Camera> camera(new Camera);
-        camera->SetPositionAsXYZ(cameraX, 0.0f, 0.0f);
+        camera->SetVerticalFieldOfViewInRadians(cameraFoV);
         const SettingsFiles files = SettingsFiles::InDirectory(m_Directory.Path().string());
         EXPECT_TRUE(SaveSettings(*sky, files.sky));
         EXPECT_TRUE(SaveSettings(*view, files.view));
@@ -59,7 +59,7 @@ protected:
 
 TEST_F(SceneTest, AssemblesTheApplicationsGraphFromTheSettingsFiles) {
     SceneSetup setup;
-    setup.settings = WriteSettings(15.5f, 60.0f, 40, 12.0f);
+    setup.settings = WriteSettings(15.5f, 60.0f, 40, 0.5f);
     Scene scene;
     ASSERT_TRUE(scene.Assemble(UnstartedView(), setup));
 
@@ -82,11 +82,12 @@ TEST_F(SceneTest, AssemblesTheApplicationsGraphFromTheSettingsFiles) {
     EXPECT_FLOAT_EQ(scene.GetSky()->GetHourOfTheDay(), 15.5f);
     EXPECT_EQ(scene.GetSky()->GetTimeMultiplier(), 0.0f);
     EXPECT_EQ(view.GetCloudLayers(), 40);
-    EXPECT_EQ(scene.GetCamera()->GetPosition()[0], 12.0f);
+    EXPECT_FLOAT_EQ(scene.GetCamera()->GetVerticalFieldOfViewInRadians(), 0.5f);
+    EXPECT_EQ(scene.GetCamera()->GetPosition()[0], 0.0f);
 }
 
 TEST_F(SceneTest, SettingsFilesThatCannotBeUsed) {
-    const SettingsFiles written = WriteSettings(15.5f, 0.0f, 40, 12.0f);
+    const SettingsFiles written = WriteSettings(15.5f, 0.0f, 40, 0.5f);
     std::ofstream(PathOf("broken.xml")) << "<?xml version=\"1.0\"?>\n<Graph>";
     struct Case {
         const char* what;
@@ -139,7 +140,7 @@ TEST_F(SceneTest, SettingsFilesThatCannotBeUsed) {
 
 TEST_F(SceneTest, ViewHooksRunAroundItsSettingsAndTheDocumentIsReadBeforeTheCloudJoins) {
     SceneSetup setup;
-    setup.settings = WriteSettings(12.0f, 0.0f, 40, 0.0f);
+    setup.settings = WriteSettings(12.0f, 0.0f, 40, 0.5f);
     std::vector<int> layersSeen;
     setup.beforeViewSettings = [&](OgreViewNode& view) {
         layersSeen.push_back(view.GetCloudLayers());
@@ -178,10 +179,11 @@ TEST_F(SceneTest, NewOpenAndSaveTheDocument) {
         ASSERT_TRUE(scene.SaveDocument(PathOf(name)));
         scene.NewDocument();
         EXPECT_EQ(view.GetNumChildren(), 4u);
-        EXPECT_EQ(view.GetChild(2), scene.GetCloud()) << "the new cloud takes the old one's place";
+        EXPECT_EQ(view.GetChild(3), scene.GetCloud()) << "the new cloud joins the old one's parent";
         EXPECT_FLOAT_EQ(scene.GetCloud()->GetHumidity(), 0.4f);
         scene.GetCloud()->SetRecalculate(false);
-        ASSERT_TRUE(scene.OpenDocument(PathOf(name)));
+        const velk::base::Result opened = scene.OpenDocument(PathOf(name));
+        ASSERT_TRUE(opened) << opened.Message();
         EXPECT_FLOAT_EQ(scene.GetCloud()->GetHumidity(), 0.66f);
         EXPECT_TRUE(scene.GetCloud()->NeedsRecalculation());
     }
@@ -202,7 +204,7 @@ TEST_F(SceneTest, ShutdownSavesTheSettingsAndTheyComeBack) {
     ASSERT_TRUE(scene.Assemble(UnstartedView(), {}));
     scene.GetSky()->SetHourOfTheDay(7.25f);
     scene.GetView()->SetCloudLayers(33);
-    scene.GetCamera()->SetPositionAsXYZ(0.0f, 5.0f, 0.0f);
+    scene.GetCamera()->SetVerticalFieldOfViewInRadians(0.75f);
     const SettingsFiles files = SettingsFiles::InDirectory(m_Directory.Path().string());
     ASSERT_TRUE(scene.SaveSettings(files));
 
@@ -213,7 +215,7 @@ TEST_F(SceneTest, ShutdownSavesTheSettingsAndTheyComeBack) {
     ASSERT_TRUE(next.Assemble(UnstartedView(), setup));
     EXPECT_FLOAT_EQ(next.GetSky()->GetHourOfTheDay(), 7.25f);
     EXPECT_EQ(next.GetView()->GetCloudLayers(), 33);
-    EXPECT_EQ(next.GetCamera()->GetPosition()[1], 5.0f);
+    EXPECT_FLOAT_EQ(next.GetCamera()->GetVerticalFieldOfViewInRadians(), 0.75f);
 
     // A file that cannot be written fails by name; the others are still written.
     std::filesystem::remove(files.view);

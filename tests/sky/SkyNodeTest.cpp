@@ -206,11 +206,12 @@ TEST(SkyNode, SettingsFileRoundTripsThroughReflection) {
     const std::string file = (directory.Path() / "sky.xml").string();
     const SmartPtr<SkyNode> source = UnusualSky();
     SmartPtr<graph::xml::XMLNode> xml(new graph::xml::XMLNode);
-    xml->SaveNode(source.get(), file, false);
+    const base::Result saved = xml->SaveNode(source.get(), file, false);
+    ASSERT_TRUE(saved) << saved.Message();
 
     SmartPtr<SkyNode> loaded(new SkyNode);
-    xml->LoadNode(loaded.get(), file, false);
-    EXPECT_EQ(xml->GetLastError(), "");
+    const base::Result result = xml->LoadNode(loaded.get(), file, false);
+    EXPECT_TRUE(result) << result.Message();
     EXPECT_EQ(loaded->GetTimeMultiplier(), -7.5f);
     EXPECT_EQ(loaded->GetSteps(), 9);
     EXPECT_EQ(loaded->GetDayOfTheYear(), 40);

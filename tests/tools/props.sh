@@ -8,10 +8,14 @@ run cloud new "$work/a.cloud.xml"
 [ "$status" -eq 0 ] || fail "cloud new .cloud.xml exited with $status"
 run props "$work/a.cloud.xml"
 [ "$status" -eq 0 ] || fail "props exited with $status"
-# The grid part: Detail before the three sizes, its end and Generation right before MarchSteps.
-grep -A9 '^  velk::clouds::CellularCloudGrid$' "$work/stdout" | tr -d ' ' | tr '\n' '|' |
+# The grid part: its read-only values first, then Detail before the three sizes, its end and
+# Generation right before MarchSteps.
+sed -n '/^  velk::clouds::CellularCloudGrid$/,/MarchSteps/p' "$work/stdout" | grep -v 'read-only)$' |
+    tr -d ' ' | tr '\n' '|' |
     grep -q '^velk::clouds::CellularCloudGrid|\[Detail\]|GridLength=.*|GridWidth=.*|GridHeight=.*|\[endDetail\]|\[Generation\]|MarchSteps=' ||
     fail "grid rows out of order"
+grep -q '^    MemoryUsage = [0-9]*  (unsigned int, read-only)$' "$work/stdout" || fail "no read-only MemoryUsage row"
+grep -q '^  NumLines = 12  (unsigned int, read-only)$' "$work/stdout" || fail "no read-only NumLines row"
 grep -q '^  action MarchOneStep$' "$work/stdout" || fail "no MarchOneStep action row"
 grep -q 'Humidity = 0.4  (float, 0 .. 1)' "$work/stdout" || fail "Humidity row"
 
@@ -31,6 +35,8 @@ for args in "set NoSuchThing=1" "set MemoryUsage=5" "set Humidity" "frobnicate";
     [ "$status" -eq 2 ] || fail "props $args exited with $status"
     [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "props $args: not one line on stderr"
 done
+run props "$work/b.cloud.xml" set MemoryUsage=5
+grep -q 'read-only property: MemoryUsage' "$work/stderr" || fail "setting a read-only row does not say so"
 cmp -s "$work/b.cloud.xml" "$work/kept.xml" || fail "a refused set changed the file"
 printf '<Graph/><Class Type="velk:clouds:CellularCloudNode"><Property Name="Humidity"' >"$work/broken.xml"
 run props "$work/broken.xml"

@@ -1,6 +1,9 @@
 #include "PanelSamples.h"
 
 #include "base/SmartPtr.h"
+#include "base/TextFunctions.h"
+#include "clouds/CellularCloudNode.h"
+#include "sky/SkyNode.h"
 #include "ui/MetaPropertyInterface.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +169,73 @@ TEST_F(MetaPropertyInterfaceTest, ForgetsADestroyedNode) {
     EXPECT_EQ(panel.GetProperty("Property-Humidity"), "");
     panel.UnInitialize();
     EXPECT_EQ(panel.Size(), 0);
+}
+
+// The row and the part (the class row) it stands in, or null.
+const InterfaceProperty* FindRow(const std::vector<PropertyInterface::Row>& rows, const std::string& ident,
+                                 const InterfaceProperty* part, const InterfaceProperty** foundIn) {
+    for (const auto& row : rows) {
+        if (row->ident == ident) {
+            *foundIn = part;
+            return row.get();
+        }
+        if (const InterfaceProperty* found =
+                FindRow(row->children, ident, row->type == "BaseClass" ? row.get() : part, foundIn))
+            return found;
+    }
+    return nullptr;
+}
+
+// The getters without setter of the node classes are read-only rows of the part of the class that
+// publishes them; setting one calls nothing. The cloud node keeps the grid part as its only base
+// part: the graph core publishes no such values.
+TEST(MetaPropertyInterfaceNodes, GettersWithoutSetterAreReadOnlyRows) {
+    velk::base::SmartPtr<velk::clouds::CellularCloudNode> cloud(new velk::clouds::CellularCloudNode);
+    cloud->SetGridWidth(32);
+    cloud->SetGridLength(16);
+    cloud->SetGridHeight(4);
+    cloud->Generate();
+    velk::base::SmartPtr<velk::sky::SkyNode> sky(new velk::sky::SkyNode);
+    struct Case {
+        velk::graph::meta::Node* node;
+        const char* part;
+        const char* ident;
+        const char* type;
+        std::string value;
+    };
+    const Case cases[] = {
+        // The grid's row shows the node's override (the grid's planes plus the light grids).
+        {cloud.get(), "velk::clouds::CellularCloudGrid", "Property-MemoryUsage", "unsigned int",
+         std::to_string(cloud->GetMemoryUsage())},
+        {cloud.get(), "velk::clouds::CellularCloudGrid", "Property-PlaneWidth", "unsigned int", "32"},
+        {cloud.get(), "velk::clouds::CellularCloudNode", "Property-NumLines", "unsigned int", "12"},
+        {cloud.get(), "velk::clouds::CellularCloudNode", "Property-OpticalDensity", "float", "0.002"},
+        {cloud.get(), "velk::clouds::CellularCloudNode", "Property-LightDir", "velk::math::Vector3", "   0,   0,   1"},
+        {sky.get(), "velk::sky::Sky", "Property-AtmosphericChecksum", "unsigned int",
+         std::to_string(static_cast<int>(sky->GetAtmosphericChecksum()))},
+        {sky.get(), "velk::sky::Sky", "Property-TimeInSeconds", "float", velk::base::stringof(sky->GetTimeInSeconds())},
+    };
+    for (const Case& c : cases) {
+        MetaPropertyInterface panel;
+        panel.SetNode(c.node);
+        const InterfaceProperty* part = nullptr;
+        const InterfaceProperty* row = FindRow(panel.GetProperties(), c.ident, nullptr, &part);
+        ASSERT_NE(row, nullptr) << c.ident;
+        EXPECT_EQ(part->ident, c.part) << c.ident;
+        EXPECT_EQ(row->type, c.type) << c.ident;
+        EXPECT_TRUE(row->readOnly) << c.ident;
+        EXPECT_EQ(panel.GetProperty(c.ident), c.value) << c.ident;
+        panel.SetProperty(c.ident, "5");
+        EXPECT_EQ(panel.GetProperty(c.ident), c.value) << c.ident << ": setting it called something";
+    }
+
+    MetaPropertyInterface panel;
+    panel.SetNode(cloud.get());
+    std::vector<std::string> parts;
+    for (const auto& row : panel.GetProperties().at(0)->children)
+        if (row->type == "BaseClass")
+            parts.push_back(row->ident);
+    EXPECT_EQ(parts, std::vector<std::string>{"velk::clouds::CellularCloudGrid"});
 }
 
 // The row bookkeeping of the panel model itself.

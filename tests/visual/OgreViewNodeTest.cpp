@@ -318,7 +318,8 @@ TEST_F(OgreViewNode, AViewSavedToXMLLoadsBackIntoAFactoryMadeView) {
     const std::string file = (directory.Path() / "view.xml").string();
     {
         SmartPtr<graph::xml::XMLNode> xml(new graph::xml::XMLNode);
-        xml->SaveNode(&original, file, false);
+        const base::Result result = xml->SaveNode(&original, file, false);
+        ASSERT_TRUE(result) << result.Message();
     }
     std::ifstream saved(file);
     const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
@@ -330,7 +331,8 @@ TEST_F(OgreViewNode, AViewSavedToXMLLoadsBackIntoAFactoryMadeView) {
     ASSERT_NE(loaded, nullptr);
     {
         SmartPtr<graph::xml::XMLNode> xml(new graph::xml::XMLNode);
-        xml->LoadNode(loaded, file, false);
+        const base::Result result = xml->LoadNode(loaded, file, false);
+        ASSERT_TRUE(result) << result.Message();
     }
     EXPECT_EQ(Definition(*loaded), Definition(original));
     EXPECT_EQ(State(*loaded), State(original));

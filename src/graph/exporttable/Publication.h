@@ -24,6 +24,10 @@
 //   public: static unsigned int __cdecl velk::clouds::CellularCloudGrid::GetOrdinalOfHumidity(void)
 // with a typed call for each. VELK_PUBLISH_PROPERTIES publishes every member a property table
 // generates. Virtual functions are recognised from their member pointers.
+//
+// A class also publishes its public getters without arguments that give a value (a number, a
+// flag, a text or a vector), such as GetMemoryUsage: the table makes each a property, and one
+// without a setter is shown as a read-only row.
 namespace velk::graph::exporttable {
 
 struct PublishedSymbol {

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -37,6 +38,11 @@ std::string HexId(unsigned long id) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%lX", id);
     return text;
+}
+
+bool IsDirectory(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::is_directory(path, ignored);
 }
 
 bool IsNodeFileElement(const std::string& name) {
@@ -72,15 +78,23 @@ void XMLNode::ChildModified(meta::Node* node) {
     Group::ChildModified(node);
 }
 
-void XMLNode::Refuse(const std::string& filename, const std::string& reason) {
-    m_LastError = reason;
-    std::cerr << filename << ": " << reason << std::endl;
+const base::Result& XMLNode::Finish(base::Result result) {
+    m_LastResult = std::move(result);
+    return m_LastResult;
+}
+
+const base::Result& XMLNode::Refuse(const std::string& filename, const std::string& reason) {
+    if (m_ReportErrors)
+        std::cerr << filename << ": " << reason << std::endl;
+    return Finish(base::Result::Failure(filename, reason));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-// Depth first in row order; read-only rows (and what is below them) are never written.
+// Depth first in row order; read-only rows (and what is below them) are never written. Keys
+// (class rows and marker rows) are written with ":" for "::"; a property's "Type" is the row's
+// type text as it is ("unsigned int", "std::string", "velk::math::Vector3").
 void XMLNode::WriteRows(XmlElement& parent, const std::vector<Row>& rows) {
     for (const Row& row : rows) {
         if (row->readOnly)
@@ -91,7 +105,7 @@ void XMLNode::WriteRows(XmlElement& parent, const std::vector<Row>& rows) {
         XmlElement element = parent.AddChild(row->type == "BaseClass" ? "Class" : "Property");
         if (isProperty) {
             element.AddAttribute("Name", key);
-            element.AddAttribute("Type", ToFileName(row->type));
+            element.AddAttribute("Type", row->type);
             element.AddAttribute("Value", m_Properties->GetProperty(row->ident));
         } else {
             element.AddAttribute("Type", key);
@@ -107,15 +121,16 @@ void XMLNode::WriteNodeProperties(XmlElement& element, meta::Node* node) {
     WriteRows(element, m_Properties->GetProperties());
 }
 
-void XMLNode::SaveNode(meta::Node* node, const std::string& filename, bool graph) {
+base::Result XMLNode::SaveNode(meta::Node* node, const std::string& filename, bool graph) {
     if (!node)
-        return;
+        return Finish(base::Result::Failure(filename, "no node to save"));
     XmlElement top = XmlElement::CreateTopNode();
     XmlElement graphElement = top.AddChild("Graph");
+    std::string error;
     if (!graph) {
         WriteNodeProperties(top, node);
-        top.WriteToFile(filename);
-        return;
+        m_Properties->SetNode(nullptr);
+        return Finish(top.WriteToFile(filename, error) ? base::Result() : base::Result::Failure(filename, error));
     }
 
     // The subgraph joins this group for the save, so the tracker lists every node below it once.
@@ -138,9 +153,9 @@ void XMLNode::SaveNode(meta::Node* node, const std::string& filename, bool graph
                 children.AddChild("Child").AddAttribute("Id", HexId(*m_Nodes.GetLink(group->GetChild(i))));
         }
     }
-    top.WriteToFile(filename);
     m_Properties->SetNode(nullptr);
     RemoveChild(node);
+    return Finish(top.WriteToFile(filename, error) ? base::Result() : base::Result::Failure(filename, error));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -171,16 +186,18 @@ void XMLNode::ApplyProperties(const XmlElement& element, const std::vector<Row>&
     }
 }
 
-void XMLNode::LoadNode(meta::Node* node, const std::string& filename, bool) {
-    m_LastError.clear();
-    if (!node || !std::ifstream(filename))
-        return;
+base::Result XMLNode::LoadNode(meta::Node* node, const std::string& filename, bool) {
+    if (!node)
+        return Finish(base::Result::Failure(filename, "no node to load into"));
+    // Nothing is read from what cannot be opened as a file, so nothing is reported either.
+    if (IsDirectory(filename))
+        return Finish(base::Result::Failure(filename, "is a directory"));
+    if (!std::ifstream(filename))
+        return Finish(base::Result::Failure(filename, "cannot be opened"));
     std::string error;
     const XmlElement document = XmlElement::OpenFile(filename, error);
-    if (document.IsEmpty()) {
-        Refuse(filename, "not a well-formed XML file: " + error);
-        return;
-    }
+    if (document.IsEmpty())
+        return Refuse(filename, "not a well-formed XML file: " + error);
     const XmlElement top = TopOf(document);
 
     m_Properties->SetNode(node);
@@ -198,20 +215,26 @@ void XMLNode::LoadNode(meta::Node* node, const std::string& filename, bool) {
         }
     }
     if (!found) {
-        Refuse(filename, seen.empty() ? "no settings of class " + className + " in this file"
-                                      : "holds settings of class " + seen + ", not " + className);
         m_Properties->SetNode(nullptr);
-        return;
+        return Refuse(filename, seen.empty() ? "no settings of class " + className + " in this file"
+                                             : "holds settings of class " + seen + ", not " + className);
     }
+    base::Result result;
     try {
         ApplyProperties(top, rows);
     } catch (...) {
-        // Values applied so far stay; the load ends here.
+        // Values applied so far stay; the load ends here without a report.
+        result = base::Result::Failure(filename, "stopped while applying its values");
     }
     m_Properties->SetNode(nullptr);
+    return Finish(std::move(result));
 }
 
 std::string XMLNode::GetFileClass(const std::string& filename, std::string& error) {
+    if (IsDirectory(filename)) {
+        error = filename + ": is a directory";
+        return {};
+    }
     if (!std::ifstream(filename)) {
         error = filename + ": cannot be opened";
         return {};
@@ -269,9 +292,11 @@ meta::Node* XMLNode::FindById(unsigned long id) const {
 }
 
 meta::Node* XMLNode::LoadNode(const std::string& filename, bool) {
-    m_LastError.clear();
-    if (!std::ifstream(filename))
+    const bool directory = IsDirectory(filename);
+    if (directory || !std::ifstream(filename)) {
+        Finish(base::Result::Failure(filename, directory ? "is a directory" : "cannot be opened"));
         return nullptr;
+    }
     m_Root = nullptr;
     std::string error;
     const XmlElement document = XmlElement::OpenFile(filename, error);
@@ -302,11 +327,14 @@ meta::Node* XMLNode::LoadNode(const std::string& filename, bool) {
         }
     } catch (...) {
         m_Properties->SetNode(nullptr);
+        Finish(base::Result::Failure(filename, "stopped while rebuilding its graph"));
         return nullptr;
     }
     m_Properties->SetNode(nullptr);
     if (!m_Root)
         Refuse(filename, "no node is marked as the root of the graph");
+    else
+        Finish(base::Result());
     return m_Root;
 }
 

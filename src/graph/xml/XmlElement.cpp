@@ -2,6 +2,11 @@
 
 #include <pugixml.hpp>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
 namespace velk::graph::xml {
 
 XmlElement::XmlElement() : m_Node(std::make_unique<pugi::xml_node>()) {}
@@ -63,14 +68,35 @@ XmlElement XmlElement::GetChild(int index) const {
     return XmlElement();
 }
 
-bool XmlElement::WriteToFile(const std::string& path) const {
-    if (!m_Document)
+bool XmlElement::WriteToFile(const std::string& path, std::string& error) const {
+    if (!m_Document) {
+        error = "nothing to write";
         return false;
+    }
+    struct TextWriter : pugi::xml_writer {
+        void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
+        std::string text;
+    } writer;
     pugi::xml_node declaration = m_Document->prepend_child(pugi::node_declaration);
     declaration.append_attribute("version") = "1.0";
-    const bool written = m_Document->save_file(path.c_str(), "\t", pugi::format_default | pugi::format_no_declaration);
+    m_Document->save(writer, "\t", pugi::format_default | pugi::format_no_declaration);
     m_Document->remove_child(declaration);
-    return written;
+
+    std::error_code ignored;
+    const bool existed = std::filesystem::exists(path, ignored);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = std::string("cannot be written: ") + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(writer.text.data(), 1, writer.text.size(), file) == writer.text.size();
+    if (std::fclose(file) != 0 || !written) {
+        if (!existed)
+            std::filesystem::remove(path, ignored);
+        error = "could not write the whole file";
+        return false;
+    }
+    return true;
 }
 
 } // namespace velk::graph::xml

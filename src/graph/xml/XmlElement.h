@@ -36,8 +36,10 @@ public:
     // Element children only (the declaration, comments and text are skipped).
     int ChildCount() const;
     XmlElement GetChild(int index) const;
-    // Writes the whole document, declaration first, indented; false when the file cannot be written.
-    bool WriteToFile(const std::string& path) const;
+    // Writes the whole document, declaration first, indented. The text is laid out in memory
+    // first, so a file that cannot be opened for writing is never created or truncated, and a
+    // file created here is removed again when the write fails. False with the reason in `error`.
+    bool WriteToFile(const std::string& path, std::string& error) const;
 
 private:
     XmlElement(std::shared_ptr<pugi::xml_document> document, const pugi::xml_node& node);

@@ -8,10 +8,10 @@
 #include "base/TextFunctions.h"
 #include "base/TypeNames.h"
 #include "clouds/CellularCloudNode.h"
-#include "scene/CloudDocument.h"
 #include "graph/exporttable/ExportTable.h"
 #include "math/Angles.h"
 #include "math/Vector3.h"
+#include "scene/CloudDocument.h"
 
 #include <nlohmann/json.hpp>
 
@@ -133,16 +133,12 @@ void SetProperty(CellularCloudNode& cloud, const std::string& assignment) {
 
 SmartPtr<CellularCloudNode> LoadOrThrow(const std::string& path) {
     SmartPtr<CellularCloudNode> cloud(new CellularCloudNode);
-    std::string error;
-    if (!velk::clouds::LoadCloudDocument(*cloud, path, error))
-        throw UsageError(error);
+    ThrowOnFailure(nephora::scene::LoadCloudDocument(*cloud, path));
     return cloud;
 }
 
 void SaveOrThrow(const CellularCloudNode& cloud, const std::string& path) {
-    std::string error;
-    if (!velk::clouds::SaveCloudDocument(cloud, path, error))
-        throw UsageError(error);
+    ThrowOnFailure(nephora::scene::SaveCloudDocument(cloud, path));
 }
 
 // A unit vector toward the sun: azimuth in degrees clockwise from north (y) toward east (x),
@@ -236,9 +232,11 @@ void AddInfo(CLI::App& cloud) {
 
         nlohmann::ordered_json info;
         info["class"] = velk::base::GetQualifiedTypeName(typeid(*cloud));
+        // The cloud's settings, as its files hold them; read-only values are not among them.
         nlohmann::ordered_json properties = nlohmann::ordered_json::object();
         for (const BoundProperty& bound : PropertiesOf(*cloud))
-            properties[bound.property->name] = ValueText(bound);
+            if (bound.property->setter)
+                properties[bound.property->name] = ValueText(bound);
         info["properties"] = properties;
         info["grid"] = {width, length, height};
         info["cloud_cells"] = cloudCells;

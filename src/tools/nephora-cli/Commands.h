@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <CLI/CLI.hpp>
 
 #include <stdexcept>
@@ -13,6 +15,12 @@ namespace nephora::cli {
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// A failed load or save is a user error whose one line is the result's message.
+inline void ThrowOnFailure(const velk::base::Result& result) {
+    if (!result)
+        throw UsageError(result.Message());
+}
 
 void AddReflectCommand(CLI::App& app);
 void AddDemoCommand(CLI::App& app);

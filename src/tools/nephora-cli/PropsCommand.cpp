@@ -5,16 +5,15 @@
 
 #include "base/SmartPtr.h"
 #include "clouds/CellularCloudNode.h"
-#include "scene/CloudDocument.h"
 #include "graph/xml/XMLNode.h"
 #include "reflection/NodeFactory.h"
+#include "scene/CloudDocument.h"
+#include "scene/SettingsFile.h"
 #include "ui/MetaPropertyInterface.h"
 
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
-#include <sstream>
 
 namespace nephora::cli {
 
@@ -47,32 +46,21 @@ SmartPtr<Node> LoadNodeFile(const std::string& path) {
         SmartPtr<Node> node(QuietFactory().Create(className));
         if (!node)
             throw UsageError(path + ": holds a " + className + ", which cannot be created");
-        SmartPtr<velk::graph::xml::XMLNode> xml(new velk::graph::xml::XMLNode);
-        xml->LoadNode(node.get(), path, false);
-        if (!xml->GetLastError().empty())
-            throw UsageError(path + ": " + xml->GetLastError());
+        ThrowOnFailure(nephora::scene::LoadSettings(*node, path, nephora::scene::MissingSettings::Refuse));
         return node;
     }
     SmartPtr<velk::clouds::CellularCloudNode> cloud(new velk::clouds::CellularCloudNode);
-    if (!velk::clouds::LoadCloudDocument(*cloud, path, error))
-        throw UsageError(error);
+    ThrowOnFailure(nephora::scene::LoadCloudDocument(*cloud, path));
     return SmartPtr<Node>(cloud.get());
 }
 
 void SaveNodeFile(Node& node, const std::string& path) {
-    if (EndsWith(path, ".xml")) {
-        SmartPtr<velk::graph::xml::XMLNode> xml(new velk::graph::xml::XMLNode);
-        xml->SaveNode(&node, path, false);
-        if (!std::ifstream(path))
-            throw UsageError(path + ": cannot be written");
-        return;
-    }
-    auto* cloud = dynamic_cast<velk::clouds::CellularCloudNode*>(&node);
-    if (!cloud)
+    if (auto* cloud = dynamic_cast<velk::clouds::CellularCloudNode*>(&node))
+        ThrowOnFailure(nephora::scene::SaveCloudDocument(*cloud, path));
+    else if (EndsWith(path, ".xml"))
+        ThrowOnFailure(nephora::scene::SaveSettings(node, path));
+    else
         throw UsageError(path + ": only clouds can be saved in a binary cloud format");
-    std::string error;
-    if (!velk::clouds::SaveCloudDocument(*cloud, path, error))
-        throw UsageError(error);
 }
 
 void PrintRows(MetaPropertyInterface& panel, const std::vector<PropertyInterface::Row>& rows, int depth) {

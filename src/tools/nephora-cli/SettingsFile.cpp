@@ -6,8 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <sstream>
 
 namespace nephora::cli {
 
@@ -17,18 +15,10 @@ void LoadSettingsFile(velk::graph::meta::Node* node, const std::string& filename
     if (!std::filesystem::is_regular_file(filename, ignored) || !std::ifstream(filename))
         throw UsageError("cannot open " + kind + " file " + filename);
     velk::base::SmartPtr<velk::graph::xml::XMLNode> loader(new velk::graph::xml::XMLNode);
-    // The loader's own report on standard error becomes the one line of the error.
-    std::ostringstream report;
-    std::streambuf* const standardError = std::cerr.rdbuf(report.rdbuf());
-    try {
-        loader->LoadNode(node, filename, false);
-    } catch (...) {
-        std::cerr.rdbuf(standardError);
-        throw;
-    }
-    std::cerr.rdbuf(standardError);
-    if (!loader->GetLastError().empty())
-        throw UsageError("cannot load " + kind + " file " + filename + ": " + loader->GetLastError());
+    // The loader's reason becomes the one line of the error, so it does not report it itself.
+    loader->SetReportErrors(false);
+    if (const velk::base::Result result = loader->LoadNode(node, filename, false); !result)
+        throw UsageError("cannot load " + kind + " file " + filename + ": " + result.GetReason());
 }
 
 } // namespace nephora::cli

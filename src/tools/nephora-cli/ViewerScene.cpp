@@ -77,9 +77,7 @@ ViewerScene AssembleViewerScene(const ViewerSceneOptions& o) {
 
     scene.cloud = new velk::clouds::CellularCloudNode;
     if (!o.cloudFile.empty()) {
-        std::string error;
-        if (!velk::clouds::LoadCloudDocument(*scene.cloud, o.cloudFile, error))
-            throw UsageError(error);
+        ThrowOnFailure(nephora::scene::LoadCloudDocument(*scene.cloud, o.cloudFile));
     }
     view->AddChild(scene.cloud);
     scene.root->AddChild(view);

@@ -2,6 +2,7 @@
 
 #include "base/SmartPtr.h"
 #include "base/TemporaryDirectory.h"
+#include "clouds/CellularCloudNode.h"
 #include "graph/xml/XMLNode.h"
 
 #include <gtest/gtest.h>
@@ -32,11 +33,13 @@ protected:
     std::filesystem::path File(const char* name) const { return directory.Path() / name; }
     void Save(Node* node, const std::filesystem::path& path, bool graph = false) {
         SmartPtr<XMLNode> xml(new XMLNode);
-        xml->SaveNode(node, path, graph);
+        const velk::base::Result result = xml->SaveNode(node, path, graph);
+        EXPECT_TRUE(result) << result.Message();
     }
     void Load(Node* node, const std::filesystem::path& path) {
         SmartPtr<XMLNode> xml(new XMLNode);
-        xml->LoadNode(node, path, false);
+        const velk::base::Result result = xml->LoadNode(node, path, false);
+        EXPECT_TRUE(result) << result.Message();
     }
     velk::base::tests::TemporaryDirectory directory;
 };
@@ -74,8 +77,9 @@ TEST_F(XMLNodeTest, SingleNodeFileHoldsGraphAndClassElementsInRowOrder) {
         "<Property Name=\"Humidity\" Type=\"float\" Value=\"0.625\" />",
         "<Property Name=\"Wrap\" Type=\"bool\" Value=\"0\" />",
         "<Property Type=\"Action-MarchOneStep\" />",
-        "<Property Name=\"Centre\" Type=\"velk:math:Vector3\" Value=\" 100,-20.5,3000\" />",
-        "<Property Name=\"Title\" Type=\"std:string\" Value=\"stratus &lt;low> &amp; &quot;grey&quot;\" />",
+        // A property's type is the row's type text as it is; only keys turn "::" into ":".
+        "<Property Name=\"Centre\" Type=\"velk::math::Vector3\" Value=\" 100,-20.5,3000\" />",
+        "<Property Name=\"Title\" Type=\"std::string\" Value=\"stratus &lt;low> &amp; &quot;grey&quot;\" />",
     };
     std::size_t at = top;
     for (const char* piece : inOrder) {
@@ -136,37 +140,121 @@ TEST_F(XMLNodeTest, RepeatedAndOutOfRangeValues) {
     EXPECT_EQ(cloud->GetOffset(), -50);
 }
 
-TEST_F(XMLNodeTest, RefusedFilesLeaveTheNodeUnchanged) {
+// The cloud node's read-only rows (memory usage, plane sizes, the values it offers renderers) are
+// never written, and a file that names one changes nothing.
+TEST_F(XMLNodeTest, ReadOnlyRowsOfACloudNodeAreNeitherWrittenNorRead) {
+    SmartPtr<velk::clouds::CellularCloudNode> cloud(new velk::clouds::CellularCloudNode);
+    cloud->SetGridWidth(32);
+    cloud->SetGridLength(16);
+    cloud->SetGridHeight(4);
+    cloud->Generate();
+    Save(cloud.get(), File("cloud.cloud.xml"));
+    const std::string text = Read(File("cloud.cloud.xml"));
+    for (const char* name : {"MemoryUsage", "PlaneWidth", "NumLines", "OpticalDensity", "LightDir"})
+        EXPECT_EQ(text.find(name), std::string::npos) << name << "\n" << text;
+
+    Write(File("edited.xml"), R"(<Graph/><Class Type="velk:clouds:CellularCloudNode">
+  <Class Type="velk:clouds:CellularCloudGrid"><Property Name="PlaneWidth" Type="unsigned int" Value="64"/></Class>
+  <Property Name="MemoryUsage" Type="unsigned int" Value="5"/>
+  <Property Name="OpticalDensity" Type="float" Value="0.5"/>
+  <Property Name="Density" Type="float" Value="0.004"/>
+</Class>)");
+    const unsigned memory = cloud->GetMemoryUsage();
+    Load(cloud.get(), File("edited.xml"));
+    EXPECT_EQ(cloud->GetPlaneWidth(), 32u);
+    EXPECT_EQ(cloud->GetMemoryUsage(), memory);
+    EXPECT_FLOAT_EQ(cloud->GetOpticalDensity(), 0.004f) << "the writable value after them still applies";
+}
+
+// Properties are found by name: the "Type" beside it may be spelled with ":" (as earlier files have
+// it), with "::", or be missing; class elements are found with either spelling.
+TEST_F(XMLNodeTest, PropertiesLoadWhateverTheirTypeSpelling) {
+    struct Case {
+        const char* classType;
+        const char* propertyType;
+    };
+    const Case cases[] = {
+        {"velk:testing:panels:Field", "Type=\"velk:math:Vector3\""},
+        {"velk::testing::panels::Field", "Type=\"velk::math::Vector3\""},
+        {"velk:testing:panels:Field", ""},
+        {"velk:testing:panels:Field", "Type=\"float\""},
+    };
+    for (const Case& c : cases) {
+        Write(File("spelled.xml"), std::string("<Graph/><Class Type=\"velk:testing:panels:Cloud\">") +
+                                       "<Class Type=\"" + c.classType + "\">" +
+                                       "<Property Name=\"GridLength\" Type=\"unsigned int\" Value=\"32\"/></Class>" +
+                                       "<Property Name=\"Centre\" " + c.propertyType + " Value=\"1,2,3\"/></Class>");
+        SmartPtr<Cloud> cloud(new Cloud);
+        Load(cloud.get(), File("spelled.xml"));
+        EXPECT_EQ(cloud->GetCentre(), velk::math::Vector3(1, 2, 3)) << c.propertyType;
+        EXPECT_EQ(cloud->GetGridLength(), 32u) << c.classType;
+    }
+}
+
+// Each refused load is a failure naming the file and the reason, leaves the node unchanged, and is
+// reported on standard error unless the caller switched that off. A file that cannot be opened (or
+// a directory) is a failure too, but nothing was read and nothing is reported.
+TEST_F(XMLNodeTest, FailedLoadsNameTheFileAndLeaveTheNodeUnchanged) {
     struct Case {
         const char* name;
-        const char* text;
+        const char* text; // null: the file is not written (the empty name is the test's directory)
         const char* reason;
+        bool reported;
     };
     const Case cases[] = {
         {"broken.xml", "<Graph/><Class Type=\"velk:testing:panels:Cloud\"><Property Name=\"Offset\" Value=\"3\"/>",
-         "not a well-formed XML file"},
+         "not a well-formed XML file", true},
         {"other.xml", "<Graph/><Class Type=\"velk:sky:SkyNode\"><Property Name=\"Offset\" Value=\"3\"/></Class>",
-         "holds settings of class velk::sky::SkyNode"},
-        {"empty.xml", "", "no settings of class"},
+         "holds settings of class velk::sky::SkyNode, not velk::testing::panels::Cloud", true},
+        {"empty.xml", "", "no settings of class velk::testing::panels::Cloud", true},
+        {"missing.xml", nullptr, "cannot be opened", false},
+        {"", nullptr, "is a directory", false},
     };
     for (const Case& c : cases) {
-        Write(File(c.name), c.text);
-        SmartPtr<Cloud> cloud(new Cloud);
-        SmartPtr<XMLNode> xml(new XMLNode);
-        testing::internal::CaptureStderr();
-        xml->LoadNode(cloud.get(), File(c.name), false);
-        const std::string message = testing::internal::GetCapturedStderr();
-        EXPECT_NE(message.find(File(c.name).string()), std::string::npos) << message;
-        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
-        EXPECT_NE(xml->GetLastError(), "");
-        EXPECT_EQ(cloud->GetOffset(), 0) << c.name;
+        if (c.text)
+            Write(File(c.name), c.text);
+        for (const bool report : {true, false}) {
+            SmartPtr<Cloud> cloud(new Cloud);
+            SmartPtr<XMLNode> xml(new XMLNode);
+            xml->SetReportErrors(report);
+            testing::internal::CaptureStderr();
+            const velk::base::Result result = xml->LoadNode(cloud.get(), File(c.name), false);
+            const std::string printed = testing::internal::GetCapturedStderr();
+            EXPECT_FALSE(result) << c.name;
+            EXPECT_EQ(result.GetFile(), File(c.name).string());
+            EXPECT_NE(result.GetReason().find(c.reason), std::string::npos) << result.Message();
+            EXPECT_EQ(xml->GetLastResult().Message(), result.Message());
+            EXPECT_EQ(printed, report && c.reported ? result.Message() + "\n" : "") << c.name;
+            EXPECT_EQ(cloud->GetOffset(), 0) << c.name;
+        }
     }
+}
 
-    // A missing file changes nothing and says nothing.
-    SmartPtr<Cloud> cloud(new Cloud);
-    testing::internal::CaptureStderr();
-    Load(cloud.get(), File("missing.xml"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+// A save that cannot write its file fails naming it and creates or truncates nothing.
+TEST_F(XMLNodeTest, FailedSavesNameTheFileAndLeaveNothingBehind) {
+    std::filesystem::create_directory(File("folder"));
+    Write(File("folder/kept.txt"), "kept");
+    const std::filesystem::path targets[] = {File("no-such-folder/cloud.xml"), File("folder")};
+    SmartPtr<Cloud> cloud(Modified());
+    for (const std::filesystem::path& target : targets) {
+        for (const bool graph : {false, true}) {
+            SmartPtr<XMLNode> xml(new XMLNode);
+            testing::internal::CaptureStderr();
+            const velk::base::Result result = xml->SaveNode(cloud.get(), target, graph);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            EXPECT_FALSE(result) << target;
+            EXPECT_EQ(result.GetFile(), target.string());
+            EXPECT_NE(result.GetReason().find("cannot be written"), std::string::npos) << result.Message();
+            EXPECT_EQ(xml->GetLastResult().Message(), result.Message());
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(File("no-such-folder")));
+    EXPECT_TRUE(std::filesystem::is_directory(File("folder")));
+    EXPECT_EQ(Read(File("folder/kept.txt")), "kept");
+
+    SmartPtr<XMLNode> xml(new XMLNode);
+    EXPECT_TRUE(xml->SaveNode(cloud.get(), File("cloud.xml"), false));
+    EXPECT_TRUE(xml->GetLastResult());
 }
 
 TEST_F(XMLNodeTest, GraphFormRebuildsTheSubgraph) {
@@ -185,6 +273,7 @@ TEST_F(XMLNodeTest, GraphFormRebuildsTheSubgraph) {
 
     SmartPtr<XMLNode> xml(new XMLNode);
     SmartPtr<Node> loaded(xml->LoadNode(File("graph.xml"), false));
+    EXPECT_TRUE(xml->GetLastResult()) << xml->GetLastResult().Message();
     auto* group = dynamic_cast<Group*>(loaded.get());
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->GetNumChildren(), 3u);
@@ -217,6 +306,25 @@ TEST_F(XMLNodeTest, GraphFilesCannotCreateUnknownClassesOrCycles) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(xml->LoadNode(File("rootless.xml"), false), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("root"), std::string::npos);
+    EXPECT_EQ(xml->GetLastResult().GetFile(), File("rootless.xml").string());
+}
+
+// Why a graph load gave no node: the result of the last load says, naming the file.
+TEST_F(XMLNodeTest, GraphLoadsTellWhyTheyGaveNoNode) {
+    Write(File("broken.xml"), "<Graph><Node");
+    const std::pair<const char*, const char*> cases[] = {
+        {"missing.xml", "cannot be opened"},
+        {"broken.xml", "not a well-formed XML file"},
+    };
+    for (const auto& [name, reason] : cases) {
+        SmartPtr<XMLNode> xml(new XMLNode);
+        xml->SetReportErrors(false);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(xml->LoadNode(File(name), false), nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(xml->GetLastResult().GetFile(), File(name).string());
+        EXPECT_NE(xml->GetLastResult().GetReason().find(reason), std::string::npos) << xml->GetLastResult().Message();
+    }
 }
 
 } // namespace
