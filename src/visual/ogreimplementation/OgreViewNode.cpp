@@ -1,5 +1,6 @@
 #include "visual/ogreimplementation/OgreViewNode.h"
 
+#include "math/Angles.h"
 #include "visual/ogreimplementation/OgreCloudInterface.h"
 #include "visual/ogreimplementation/OgreDebugObject.h"
 #include "visual/ogreimplementation/OgreEngine.h"
@@ -32,7 +33,6 @@ namespace {
 // Window size of a factory-made view that is started later (pixels).
 constexpr int FactoryWidth = 800;
 constexpr int FactoryHeight = 600;
-constexpr float RadiansPerDegree = 0.017453292f;
 
 // The view runs below the interactive work of the program: the thread that makes it drops to a
 // lower priority (two nice steps, as "lowest" is two steps below normal). A system that refuses
@@ -298,8 +298,8 @@ void OgreViewNode::HandleNode(Node*, CameraLink* link) {
 
     // A field of view of 0 follows from the other one and the window's shape; a camera with neither
     // leaves the view's fields as they are.
-    float horizontal = link->camera->GetHorizontalFieldOfViewDegrees() * RadiansPerDegree;
-    float vertical = link->camera->GetVerticalFieldOfViewDegrees() * RadiansPerDegree;
+    float horizontal = math::DegreesToRadians(link->camera->GetHorizontalFieldOfViewDegrees());
+    float vertical = math::DegreesToRadians(link->camera->GetVerticalFieldOfViewDegrees());
     const float width = static_cast<float>(m_Loop.GetWidth());
     const float height = static_cast<float>(m_Loop.GetHeight());
     if (horizontal == 0.0f && vertical != 0.0f)
