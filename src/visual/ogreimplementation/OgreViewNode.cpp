@@ -362,9 +362,9 @@ void OgreViewNode::RemovingNode(Node*, OgreDebug* link) { DestroyDebugObject(*li
 // Movable objects need names that are unique in their scene manager.
 void OgreViewNode::CreateDebugObject(OgreDebug& link) {
     static unsigned count = 0;
-    link.object = new OgreDebugObject("debug" + std::to_string(++count));
+    link.object = std::make_unique<OgreDebugObject>("debug" + std::to_string(++count));
     link.sceneNode = GetView()->GetMainSceneManager()->getRootSceneNode()->createChildSceneNode();
-    link.sceneNode->attachObject(link.object);
+    link.sceneNode->attachObject(link.object.get());
 }
 
 void OgreViewNode::DestroyDebugObject(OgreDebug& link) {
@@ -373,8 +373,7 @@ void OgreViewNode::DestroyDebugObject(OgreDebug& link) {
         link.sceneNode->getCreator()->destroySceneNode(link.sceneNode);
         link.sceneNode = nullptr;
     }
-    delete link.object;
-    link.object = nullptr;
+    link.object.reset();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -179,8 +179,8 @@ void OgreViewNode::InitNode(Node* node, OgreCloud* link) {
 // a scene manager, and a cloud may move between the two: every renderer is numbered.
 void OgreViewNode::CreateCloudObject(OgreCloud& link) {
     static unsigned count = 0;
-    auto* object = new OgreCloudObject("cloud" + std::to_string(++count));
-    link.object = object;
+    link.object = std::make_unique<OgreCloudObject>("cloud" + std::to_string(++count));
+    OgreCloudObject* object = link.object.get();
     link.renderer = object;
     AddCloudTextLine(link);
     object->MakeTextures(link.cloud, GetResourceInterface(), this);
@@ -198,7 +198,7 @@ void OgreViewNode::CreateCloudObject(OgreCloud& link) {
 // place of the one the cloud had.
 void OgreViewNode::PlaceCloudObject(OgreCloud& link) {
     if (link.sceneNode) {
-        link.sceneNode->detachObject(link.object);
+        link.sceneNode->detachObject(link.object.get());
         link.sceneNode->getCreator()->destroySceneNode(link.sceneNode);
         link.sceneNode = nullptr;
     }
@@ -207,18 +207,17 @@ void OgreViewNode::PlaceCloudObject(OgreCloud& link) {
         m_SkyRenderOption == SkyRenderLive ? view->GetMainSceneManager() : view->GetSkyboxSceneManager();
     link.sceneNode =
         sceneManager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
-    link.sceneNode->attachObject(link.object);
+    link.sceneNode->attachObject(link.object.get());
 }
 
 void OgreViewNode::DestroyCloudObject(OgreCloud& link) {
     if (link.sceneNode) {
-        link.sceneNode->detachObject(link.object);
+        link.sceneNode->detachObject(link.object.get());
         link.sceneNode->getCreator()->destroySceneNode(link.sceneNode);
         link.sceneNode = nullptr;
     }
-    delete link.object;
-    link.object = nullptr;
     link.renderer = nullptr;
+    link.object.reset();
 }
 
 void OgreViewNode::RemovingNode(Node*, OgreCloud* link) { DestroyCloudObject(*link); }
