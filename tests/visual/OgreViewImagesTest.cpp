@@ -15,6 +15,7 @@
 #include "visual/ogreimplementation/OgreSkyRendering.h"
 #include "visual/ogreimplementation/OgreView.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
+#include "visual/ogreimplementation/OgreViewNodeTestAccess.h"
 #include "visual/representation/ShaderOptions.h"
 
 #include <OgreBillboardSet.h>
@@ -39,6 +40,7 @@ namespace {
 
 using base::SmartPtr;
 using View = ogreimplementation::OgreViewNode;
+using Access = ogreimplementation::OgreViewNodeTestAccess;
 namespace fs = std::filesystem;
 
 constexpr int FaceSize = 64;
@@ -97,9 +99,7 @@ public:
         onProgress(fraction);
     }
     void EndProgress(graph::meta::Node*) override { calls.emplace_back("end"); }
-    bool IsCancelled(graph::meta::Node*) override {
-        return !fractions.empty() && fractions.back() >= cancelAt - 1e-4f;
-    }
+    bool IsCancelled(graph::meta::Node*) override { return !fractions.empty() && fractions.back() >= cancelAt - 1e-4f; }
 
     std::vector<std::string> calls;
     std::vector<float> fractions;
@@ -210,10 +210,10 @@ TEST_F(OgreViewImages, ACancelBeforeFaceThreeLeavesFacesZeroToTwoAndPutsEverythi
     EXPECT_EQ(view->GetHDR(), hdr);
     EXPECT_EQ(view->GetSkyRenderOption(), renderOption);
     EXPECT_EQ(view->GetRealTimeClouds(), realTime);
-    EXPECT_FALSE(view->IsRenderingCube());
+    EXPECT_FALSE(Access::ImageExporter(*view).IsRenderingCube());
     EXPECT_TRUE(engine->GetRenderWindow()->isActive());
-    EXPECT_TRUE(view->GetLensFlare()->GetOcclusionTest());
-    EXPECT_EQ(view->GetLensFlare()->GetSun()->getParentSceneNode()->getCreator(), engine->GetMainSceneManager());
+    EXPECT_TRUE(Access::LensFlare(*view)->GetOcclusionTest());
+    EXPECT_EQ(Access::LensFlare(*view)->GetSun()->getParentSceneNode()->getCreator(), engine->GetMainSceneManager());
     EXPECT_FALSE(engine->GetSkyboxSceneManager()->hasCamera("rttTexCam"));
 }
 
@@ -227,8 +227,9 @@ TEST_F(OgreViewImages, NeighbouringFacesJoinAtTheirEdgesAndTheSunsFaceIsTheBrigh
         ASSERT_EQ(faces[face].size(), static_cast<std::size_t>(FaceSize * FaceSize * 3)) << FaceNames[face];
     }
     // Look and export up of each face; right = look × up.
-    const Ogre::Vector3 look[6] = {Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::UNIT_Z, Ogre::Vector3::NEGATIVE_UNIT_X,
-                                   Ogre::Vector3::UNIT_X,          Ogre::Vector3::UNIT_Y, Ogre::Vector3::NEGATIVE_UNIT_Y};
+    const Ogre::Vector3 look[6] = {Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::UNIT_Z,
+                                   Ogre::Vector3::NEGATIVE_UNIT_X, Ogre::Vector3::UNIT_X,
+                                   Ogre::Vector3::UNIT_Y,          Ogre::Vector3::NEGATIVE_UNIT_Y};
     const Ogre::Vector3 up[6] = {Ogre::Vector3::UNIT_Y, Ogre::Vector3::UNIT_Y,          Ogre::Vector3::UNIT_Y,
                                  Ogre::Vector3::UNIT_Y, Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::UNIT_Z};
     auto pixel = [&](int face, int x, int y) { return &faces[face][(static_cast<std::size_t>(y) * FaceSize + x) * 3]; };
@@ -300,7 +301,7 @@ TEST_F(OgreViewImages, StashRendersWriteTheStashAndTheBlueSkyItsOwnFiles) {
     view->SetHDR(false);
     view->SaveCloudTexture("first.jpg", true, false, 1.0f, false);
     EXPECT_EQ(Identify(Face("first", 0, ".jpg")), "64 64 JPEG srgb");
-    view->GenerateSkyTexture(true, true, false, 1.0f, false, std::string(), 0, true);
+    Access::ImageExporter(*view).GenerateSkyTexture(true, true, false, 1.0f, false, std::string(), 0, true);
     for (const char* face : FaceNames)
         EXPECT_EQ(Identify(textures + "stash_" + face + ".tga"), "64 64 TGA srgba") << face;
 

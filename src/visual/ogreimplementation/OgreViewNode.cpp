@@ -1,16 +1,18 @@
 #include "visual/ogreimplementation/OgreViewNode.h"
 
 #include "math/Angles.h"
+#include "visual/ogreimplementation/OgreCameraController.h"
 #include "visual/ogreimplementation/OgreCloudInterface.h"
 #include "visual/ogreimplementation/OgreDebugObject.h"
 #include "visual/ogreimplementation/OgreEngine.h"
 #include "visual/ogreimplementation/OgreFrameListener.h"
 #include "visual/ogreimplementation/OgreHDRListener.h"
+#include "visual/ogreimplementation/OgreImageExporter.h"
 #include "visual/ogreimplementation/OgreLensFlare.h"
+#include "visual/ogreimplementation/OgreSkyPresenter.h"
 #include "visual/ogreimplementation/OgreView.h"
 
 #include <OgreCamera.h>
-#include <OgreHighLevelGpuProgramManager.h>
 #include <OgreLight.h>
 #include <OgreMatrix4.h>
 #include <OgreProfiler.h>
@@ -54,11 +56,18 @@ Ogre::Matrix4 FrameMatrix(const float* m) {
 
 } // namespace
 
-OgreViewNode::OgreViewNode() : m_Loop(*this, 0, 0, FactoryWidth, FactoryHeight, 0, 0) {}
+OgreViewNode::OgreViewNode()
+    : m_Loop(*this, 0, 0, FactoryWidth, FactoryHeight, 0, 0),
+      m_ImageExporter(std::make_unique<OgreImageExporter>(*this)),
+      m_SkyPresenter(std::make_unique<OgreSkyPresenter>(*this)),
+      m_CameraController(std::make_unique<OgreCameraController>(*this)) {}
 
 OgreViewNode::OgreViewNode(int left, int top, int width, int height, unsigned long parentWindow,
                            unsigned long inputWindow)
-    : m_Loop(*this, left, top, width, height, parentWindow, inputWindow) {
+    : m_Loop(*this, left, top, width, height, parentWindow, inputWindow),
+      m_ImageExporter(std::make_unique<OgreImageExporter>(*this)),
+      m_SkyPresenter(std::make_unique<OgreSkyPresenter>(*this)),
+      m_CameraController(std::make_unique<OgreCameraController>(*this)) {
     m_SuperFastSkyDome = true;
     LowerThreadPriority();
     DoActionStartView();
@@ -132,13 +141,13 @@ void OgreViewNode::DoActionStartView() {
         return;
     OgreView* view = m_Loop.GetView();
     m_StashPath = TexturePath("stash_");
-    m_GpuProgramManager = Ogre::HighLevelGpuProgramManager::getSingletonPtr();
+    m_SkyPresenter->Start();
     CreateSkyLights();
     Ogre::Light* sun = view->GetLight();
     m_LensFlare =
         std::make_shared<OgreLensFlare>(sun->getDerivedPosition(), view->GetCamera(), view->GetMainSceneManager());
     m_LensFlare->SetMoonVisible(m_ShowMoon);
-    StartInteraction();
+    m_CameraController->Start();
     ChangedHDR();
     ChangedShowOSD();
     ChangedProfiling();
@@ -148,7 +157,7 @@ void OgreViewNode::DoActionStartView() {
     for (Node* node : m_DebugSources.GetNodes())
         if (OgreDebug* link = m_DebugSources.GetLink(node); link && link->debug)
             CreateDebugObject(*link);
-    InitSky();
+    m_SkyPresenter->InitSky();
     for (OgreCloud* link : CloudLinks())
         CreateCloudObject(*link);
 }
@@ -186,9 +195,9 @@ bool OgreViewNode::TimeStep(float seconds) {
 
     // The engine reloaded the shared textures: their contents are gone.
     if (view->GetTexturesLost()) {
-        CreateSkyLookup();
+        m_SkyPresenter->CreateSkyLookup();
         if (m_SkyRenderOption == SkyRenderCubeMap || m_CubeMapSky)
-            RestoreStashedSkyCube();
+            m_SkyPresenter->RestoreStashedSkyCube();
         m_SkyRebuild = true;
         view->SetTexturesLost(false);
         for (OgreCloud* link : CloudLinks())
@@ -198,21 +207,19 @@ bool OgreViewNode::TimeStep(float seconds) {
         Redraw();
     }
 
-    if (sky && sky->GetAtmosphericChecksum() != m_SkyChecksum) {
+    if (sky && m_SkyPresenter->TakeAtmosphereChange(*sky))
         Rerender();
-        m_SkyChecksum = sky->GetAtmosphericChecksum();
-    }
 
     // Keyboard camera control and the selection widgets belong to the view's interaction; the
     // tracker passes let the view camera follow the scene camera and update the sky and clouds.
-    HandleViewControls(seconds);
-    PlaceAxisWidget();
+    m_CameraController->HandleViewControls(seconds);
+    m_CameraController->PlaceAxisWidget();
     SelectorsUpdate();
     // The cloud update remakes the sky's cube map and fast dome when asked; without clouds that
     // falls to the frame, or the dome would stay empty.
     if (m_SkyRebuild && m_Sky.Get()) {
-        MakeCubeMapBlueSky();
-        RemakeFastSky();
+        m_ImageExporter->MakeCubeMapBlueSky();
+        m_SkyPresenter->RemakeFastSky();
         m_SkyRebuild = false;
     }
 
@@ -249,7 +256,41 @@ void OgreViewNode::ChildModified(Node* node) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Change hooks (the cloud and sky ones are in OgreViewNodeClouds.cpp and OgreViewNodeSky.cpp)
+// Keys and mouse: the camera controls; keys also reach the keyboard nodes below the view.
+
+void OgreViewNode::HandleKeyDown(int key) {
+    m_CameraController->HandleKeyDown(key);
+    for (Node* node : m_Keyboards.GetNodes())
+        if (KeyboardLink* link = m_Keyboards.GetLink(node); link && link->keyboard)
+            link->keyboard->HandleKeyDown(key);
+}
+
+void OgreViewNode::HandleKeyUp(int key) {
+    m_CameraController->HandleKeyUp(key);
+    for (Node* node : m_Keyboards.GetNodes())
+        if (KeyboardLink* link = m_Keyboards.GetLink(node); link && link->keyboard)
+            link->keyboard->HandleKeyUp(key);
+}
+
+void OgreViewNode::HandleMouseMoved(int x, int y) { m_CameraController->HandleMouseMoved(x, y); }
+
+void OgreViewNode::HandleMouseWheel(int delta) { m_CameraController->HandleMouseWheel(delta); }
+
+void OgreViewNode::HandleMousePressed(int button, int x, int y) {
+    m_CameraController->HandleMousePressed(button, x, y);
+}
+
+void OgreViewNode::HandleMouseReleased(int button) { m_CameraController->HandleMouseReleased(button); }
+
+// ---------------------------------------------------------------------------------------------
+// Change hooks (the cloud ones are in OgreViewNodeClouds.cpp, HDR in OgreViewNodeHDR.cpp)
+
+void OgreViewNode::ChangedShowOSD() {
+    if (m_CameraController->ShowOSD(m_ShowOSD))
+        Redraw();
+}
+
+void OgreViewNode::ChangedSuperFastSkyDome() { m_SkyPresenter->ShowLiveDome(); }
 
 void OgreViewNode::ChangedShowFrameStats() {
     if (OgreFrameListener* listener = m_Loop.GetFrameListener())
@@ -331,10 +372,7 @@ void OgreViewNode::InitNode(Node* node, OgreOrientation* link) {
     link->orientation = dynamic_cast<graph::standardnodes::OrientationInterface*>(node);
 }
 
-void OgreViewNode::RemovingNode(Node*, OgreOrientation* link) {
-    if (m_SelectedOrientation == link)
-        m_SelectedOrientation = nullptr;
-}
+void OgreViewNode::RemovingNode(Node*, OgreOrientation* link) { m_CameraController->ForgetOrientation(link); }
 
 void OgreViewNode::InitNode(Node* node, KeyboardLink* link) {
     link->keyboard = dynamic_cast<graph::standardnodes::KeyboardInterface*>(node);
@@ -343,6 +381,14 @@ void OgreViewNode::InitNode(Node* node, KeyboardLink* link) {
 void OgreViewNode::InitNode(Node* node, OSDLink* link) {
     link->text = dynamic_cast<graph::standardnodes::TextOSDInterface*>(node);
 }
+
+// Text nodes carry no text items yet: the display only follows ShowOSD. This runs every frame, so
+// it asks for no redraw.
+void OgreViewNode::HandleNode(Node*, OSDLink*) { m_CameraController->ShowOSD(m_ShowOSD); }
+
+void OgreViewNode::InitNode(Node*, sky::SkyInterface*) { m_SkyPresenter->InitSky(); }
+
+void OgreViewNode::HandleNode(Node*, sky::SkyInterface* sky) { m_SkyPresenter->Update(sky); }
 
 void OgreViewNode::InitNode(Node* node, OgreDebug* link) {
     link->debug = dynamic_cast<graph::standardnodes::VisualDebugInterface*>(node);
@@ -374,6 +420,24 @@ void OgreViewNode::DestroyDebugObject(OgreDebug& link) {
         link.sceneNode = nullptr;
     }
     link.object.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sky and image output
+
+void OgreViewNode::InitShaders() { m_SkyPresenter->InitShaders(); }
+
+bool OgreViewNode::CheckForRedraw() const { return m_SkyPresenter->CheckForRedraw(); }
+
+void OgreViewNode::Screenshot(const std::string& path, bool hdrFile) { m_ImageExporter->Screenshot(path, hdrFile); }
+
+void OgreViewNode::SaveSkyTexture(const std::string& path, unsigned rows, unsigned columns, unsigned bits) {
+    m_ImageExporter->SaveSkyTexture(path, rows, columns, bits);
+}
+
+void OgreViewNode::SaveCloudTexture(const std::string& path, bool includeSkyColour, bool hdr, float exposure,
+                                    bool includeSun) {
+    m_ImageExporter->SaveCloudTexture(path, includeSkyColour, hdr, exposure, includeSun);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,8 +2,11 @@
 // redraw), the cloud links and their renderers, and which scene manager draws the clouds.
 #include "visual/ogreimplementation/OgreViewNode.h"
 
+#include "visual/ogreimplementation/OgreCameraController.h"
 #include "visual/ogreimplementation/OgreCloudObject.h"
+#include "visual/ogreimplementation/OgreImageExporter.h"
 #include "visual/ogreimplementation/OgreLensFlare.h"
+#include "visual/ogreimplementation/OgreSkyPresenter.h"
 #include "visual/ogreimplementation/OgreSkyRendering.h"
 #include "visual/ogreimplementation/OgreView.h"
 
@@ -182,7 +185,7 @@ void OgreViewNode::CreateCloudObject(OgreCloud& link) {
     link.object = std::make_unique<OgreCloudObject>("cloud" + std::to_string(++count));
     OgreCloudObject* object = link.object.get();
     link.renderer = object;
-    AddCloudTextLine(link);
+    m_CameraController->AddCloudTextLine(link);
     object->MakeTextures(link.cloud, GetResourceInterface(), this);
     object->BuildGeometry(CloudCameraPosition(), link.cloud, RaytraceClouds(), m_RealTimeClouds, m_AnimatedClouds,
                           static_cast<unsigned>(m_CloudLayers), m_MaxCloudDistance);
@@ -240,8 +243,8 @@ void OgreViewNode::HandleNode(Node*, OgreCloud* link) {
         link->lightResponseChecksum = lightResponse;
     }
     if (m_SkyRebuild) {
-        MakeCubeMapBlueSky();
-        RemakeFastSky();
+        m_ImageExporter->MakeCubeMapBlueSky();
+        m_SkyPresenter->RemakeFastSky();
         m_SkyRebuild = false;
     }
     DoRebuildCloudsIfNecessary();
@@ -291,9 +294,9 @@ void OgreViewNode::ChangedSkyRenderOption() {
 
 void OgreViewNode::RealTimeCloudsChanged() {
     if (m_CubeMapSky) {
-        RestoreStashedSkyCube();
+        m_SkyPresenter->RestoreStashedSkyCube();
         if (m_RealTimeClouds)
-            MakeCubeMapBlueSky();
+            m_ImageExporter->MakeCubeMapBlueSky();
     }
     m_SkyRebuild = true;
     RebuildClouds();
@@ -301,9 +304,9 @@ void OgreViewNode::RealTimeCloudsChanged() {
 
 void OgreViewNode::ChangedCubeMapSky() {
     if (m_CubeMapSky) {
-        RestoreStashedSkyCube();
+        m_SkyPresenter->RestoreStashedSkyCube();
         if (m_RealTimeClouds)
-            MakeCubeMapBlueSky();
+            m_ImageExporter->MakeCubeMapBlueSky();
     }
     ChangedSkyRenderOption();
 }

@@ -1,6 +1,4 @@
-// The images that leave the 3D view: screenshots, the sky gradient and the six faces of a sky cube
-// map, for export and for the stash the cube-map sky shows.
-#include "visual/ogreimplementation/OgreViewNode.h"
+#include "visual/ogreimplementation/OgreImageExporter.h"
 
 #include "sky/TextureGenerator.h"
 #include "visual/ogreimplementation/OgreCloudInterface.h"
@@ -9,9 +7,11 @@
 #include "visual/ogreimplementation/OgreHDRListener.h"
 #include "visual/ogreimplementation/OgreImageWriter.h"
 #include "visual/ogreimplementation/OgreLensFlare.h"
+#include "visual/ogreimplementation/OgreSkyPresenter.h"
 #include "visual/ogreimplementation/OgreSkyRendering.h"
 #include "visual/ogreimplementation/OgreView.h"
 #include "visual/ogreimplementation/OgreViewManualResourceLoader.h"
+#include "visual/ogreimplementation/OgreViewNode.h"
 
 #include <OgreBillboard.h>
 #include <OgreBillboardSet.h>
@@ -95,13 +95,17 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 } // namespace
 
+OgreImageExporter::OgreImageExporter(OgreViewNode& view) : m_View(view) {}
+
+OgreImageExporter::~OgreImageExporter() = default;
+
 // ---------------------------------------------------------------------------------------------
 // Screenshot
 
 // An HDR file keeps the light above white: it is rendered into a float texture and never
 // tone-mapped.
-void OgreViewNode::Screenshot(const std::string& path, bool hdrFile) {
-    OgreView* view = GetView();
+void OgreImageExporter::Screenshot(const std::string& path, bool hdrFile) {
+    OgreView* view = m_View.GetView();
     if (!view)
         return;
     try {
@@ -138,7 +142,7 @@ void OgreViewNode::Screenshot(const std::string& path, bool hdrFile) {
         // and listener of its own.
         Ogre::CompositorManager& compositors = Ogre::CompositorManager::getSingleton();
         std::unique_ptr<OgreHDRListener> listener;
-        if (m_HDR && !hdrFile && compositors.resourceExists(HDRCompositor)) {
+        if (m_View.GetHDR() && !hdrFile && compositors.resourceExists(HDRCompositor)) {
             const Ogre::CompositorChain::Instances& chain =
                 compositors.getCompositorChain(viewport)->getCompositorInstances();
             Ogre::CompositorInstance* instance =
@@ -148,7 +152,7 @@ void OgreViewNode::Screenshot(const std::string& path, bool hdrFile) {
                 listener->Attach(instance);
                 listener->InitBloomTaps(instance);
                 listener->SetViewportSize(static_cast<int>(width), static_cast<int>(height));
-                if (const representation::ShaderOptions* options = m_ShaderOptions.Get())
+                if (const representation::ShaderOptions* options = m_View.GetShaderOptions())
                     listener->SetExposure(options->GetSunlightMultiplier());
                 compositors.setCompositorEnabled(viewport, HDRCompositor, true);
             }
@@ -175,9 +179,9 @@ void OgreViewNode::Screenshot(const std::string& path, bool hdrFile) {
 
 // The gradient is computed straight into memory: 8-bit for image types, floats for HDR files (of
 // whatever width; the codec writes 32-bit floats).
-void OgreViewNode::SaveSkyTexture(const std::string& path, unsigned rows, unsigned columns, unsigned /*bits*/) {
-    const representation::ShaderOptions* options = m_ShaderOptions.Get();
-    sky::SkyInterface* sky = m_Sky.Get();
+void OgreImageExporter::SaveSkyTexture(const std::string& path, unsigned rows, unsigned columns, unsigned /*bits*/) {
+    const representation::ShaderOptions* options = m_View.GetShaderOptions();
+    sky::SkyInterface* sky = m_View.GetSky();
     if (!options || !sky || rows == 0 || columns == 0)
         return;
     const bool hdr = path.find(".hdr") != std::string::npos;
@@ -186,14 +190,14 @@ void OgreViewNode::SaveSkyTexture(const std::string& path, unsigned rows, unsign
     try {
         if (hdr) {
             std::vector<float> memory(texels * 4);
-            sky::TextureGenerator::Make2DSkyImage(sky, static_cast<int>(rows), static_cast<int>(columns),
-                                                  memory.data(), sky::TextureGenerator::RGBA, exposure, true, 0.0f);
+            sky::TextureGenerator::Make2DSkyImage(sky, static_cast<int>(rows), static_cast<int>(columns), memory.data(),
+                                                  sky::TextureGenerator::RGBA, exposure, true, 0.0f);
             WritePixelsToFile(Ogre::PixelBox(columns, rows, 1, Ogre::PF_FLOAT32_RGBA, memory.data()), path,
                               Ogre::PF_FLOAT32_RGB);
         } else {
             std::vector<std::uint8_t> memory(texels * 4);
-            sky::TextureGenerator::Make2DSkyImage(sky, static_cast<int>(rows), static_cast<int>(columns),
-                                                  memory.data(), sky::TextureGenerator::RGBA, exposure, false, 0.0f);
+            sky::TextureGenerator::Make2DSkyImage(sky, static_cast<int>(rows), static_cast<int>(columns), memory.data(),
+                                                  sky::TextureGenerator::RGBA, exposure, false, 0.0f);
             const bool tga = path.find(".tga") != std::string::npos;
             WritePixelsToFile(Ogre::PixelBox(columns, rows, 1, Ogre::PF_BYTE_RGBA, memory.data()), path,
                               tga ? Ogre::PF_R8G8B8A8 : Ogre::PF_R8G8B8);
@@ -206,150 +210,151 @@ void OgreViewNode::SaveSkyTexture(const std::string& path, unsigned rows, unsign
 // ---------------------------------------------------------------------------------------------
 // Cube maps
 
-void OgreViewNode::SaveCloudTexture(const std::string& path, bool includeSkyColour, bool hdr, float exposure,
-                                    bool includeSun) {
+void OgreImageExporter::SaveCloudTexture(const std::string& path, bool includeSkyColour, bool hdr, float exposure,
+                                         bool includeSun) {
     std::string file = path;
     if (FileNameExtension(file).empty())
         file += hdr ? ".hdr" : ".tga";
-    GenerateSkyTexture(includeSkyColour, !m_RealTimeClouds, hdr, exposure, includeSun, file, m_SkyTextureSize, false);
+    GenerateSkyTexture(includeSkyColour, !m_View.GetRealTimeClouds(), hdr, exposure, includeSun, file,
+                       m_View.GetSkyTextureSize(), false);
 }
 
 // The real-time cube-map sky shows the cloudless sky from the "empty_sky_" files; only that mode
 // needs it rendered, and a render never starts another from the hooks it runs.
-void OgreViewNode::MakeCubeMapBlueSky() {
-    if (!m_CubeMapSky)
+void OgreImageExporter::MakeCubeMapBlueSky() {
+    if (!m_View.GetCubeMapSky())
         return;
-    if (m_RealTimeClouds && !m_RenderingCube) {
+    if (m_View.GetRealTimeClouds() && !m_RenderingCube) {
         m_RenderingBlueSky = true;
-        GenerateSkyTexture(true, false, m_HDR, 1.0f, false, std::string(), 0, true);
+        GenerateSkyTexture(true, false, m_View.GetHDR(), 1.0f, false, std::string(), 0, true);
         m_RenderingBlueSky = false;
     }
-    RestoreStashedSkyCube();
+    m_View.m_SkyPresenter->RestoreStashedSkyCube();
 }
 
 // The clouds of a cube render are built with CubeLayers slices out to MaxCloudDistance, seen from
 // the view camera; the faces are written as rendered (the exposure argument scales nothing). Every
 // temporary setting goes back afterwards, the clouds are rebuilt for the view and the next frame
 // remakes the sky textures.
-void OgreViewNode::GenerateSkyTexture(bool includeSkyColour, bool includeClouds, bool hdr, float /*exposure*/,
-                                      bool includeSun, std::string path, unsigned size, bool stash) {
-    OgreView* view = GetView();
+void OgreImageExporter::GenerateSkyTexture(bool includeSkyColour, bool includeClouds, bool hdr, float /*exposure*/,
+                                           bool includeSun, std::string path, unsigned size, bool stash) {
+    OgreView* view = m_View.GetView();
     if (!view || m_RenderingCube)
         return;
     if (size == 0)
-        size = m_SkyTextureSize;
-    const skyRenderOption renderOption = m_SkyRenderOption;
-    SetSkyRenderOption(includeClouds ? SkyRenderCubeMap : SkyRenderLive);
+        size = m_View.GetSkyTextureSize();
+    const OgreViewNode::skyRenderOption renderOption = m_View.GetSkyRenderOption();
+    m_View.SetSkyRenderOption(includeClouds ? OgreViewNode::SkyRenderCubeMap : OgreViewNode::SkyRenderLive);
 
-    const bool showOSD = m_ShowOSD;
-    m_ShowOSD = false;
-    ChangedShowOSD();
-    if (OgreFrameListener* listener = m_Loop.GetFrameListener())
+    const bool showOSD = m_View.GetShowOSD();
+    m_View.SetShowOSD(false);
+    if (OgreFrameListener* listener = m_View.m_Loop.GetFrameListener())
         listener->ShowDebugOverlay(false);
-    representation::ShaderOptions* options = m_ShaderOptions.Get();
+    representation::ShaderOptions* options = m_View.GetShaderOptions();
     if (!options) {
         // Nothing to render: the view is left as it was.
-        m_ShowOSD = showOSD;
-        ChangedShowOSD();
-        ChangedShowFrameStats();
-        SetSkyRenderOption(renderOption);
+        m_View.SetShowOSD(showOSD);
+        m_View.ChangedShowFrameStats();
+        m_View.SetSkyRenderOption(renderOption);
         return;
     }
 
     m_RenderingCube = true;
-    const bool realTimeClouds = m_RealTimeClouds;
-    SetRealTimeClouds(false);
-    const math::Vector3 p = CameraPosition();
+    const bool realTimeClouds = m_View.GetRealTimeClouds();
+    m_View.SetRealTimeClouds(false);
+    const math::Vector3 p = m_View.CameraPosition();
     const float sunlightMultiplier = options->GetSunlightMultiplier();
-    sky::SkyInterface* sky = m_Sky.Get();
+    sky::SkyInterface* sky = m_View.GetSky();
     {
-        const float multiplier = GetSunlightMultiplier();
-        for (OgreCloud* link : CloudLinks()) {
+        const float multiplier = m_View.GetSunlightMultiplier();
+        for (OgreCloud* link : m_View.CloudLinks()) {
             OgreCloudInterface* renderer = link->renderer;
             if (!renderer)
                 continue;
             if (includeClouds)
                 renderer->InvalidateTextures();
-            renderer->BuildGeometry(p, link->cloud, RaytraceClouds(), false, m_AnimatedClouds,
-                                    static_cast<unsigned>(m_CubeLayers), m_MaxCloudDistance);
+            renderer->BuildGeometry(p, link->cloud, m_View.RaytraceClouds(), false, m_View.GetAnimatedClouds(),
+                                    static_cast<unsigned>(m_View.GetCubeLayers()), m_View.GetMaxCloudDistance());
             if (sky)
-                renderer->UpdateForView(p, Identity, link->cloud, sky, multiplier, GetVerticalFoV(),
-                                        GetHorizontalFoV());
+                renderer->UpdateForView(p, Identity, link->cloud, sky, multiplier, m_View.GetVerticalFoV(),
+                                        m_View.GetHorizontalFoV());
         }
     }
     // The cube geometry is what the faces show: the rebuild the real-time switch asked for waits.
-    m_clouds_need_rebuild = false;
+    m_View.Setclouds_need_rebuild(false);
 
-    for (Node* node : m_DebugSources.GetNodes())
-        if (OgreDebug* link = m_DebugSources.GetLink(node); link && link->sceneNode)
-            link->sceneNode->setVisible(false, true);
+    ShowDebugLines(false);
 
     Ogre::SceneManager* skybox = view->GetSkyboxSceneManager();
     if (includeSkyColour)
-        SkyRendering::ShowDome(skybox, m_SuperFastSkyDome);
+        SkyRendering::ShowDome(skybox, m_View.GetSuperFastSkyDome());
     else
         SkyRendering::HideDomes(skybox);
 
-    const bool hdrSetting = m_HDR;
-    SetHDR(hdr);
-    RemakeFastSky();
+    const bool hdrSetting = m_View.GetHDR();
+    m_View.SetHDR(hdr);
+    m_View.m_SkyPresenter->RemakeFastSky();
 
     CreateSkyCube(path, hdr, includeSun, size, stash);
 
     options->SetSunlightMultiplier(sunlightMultiplier);
-    SetHDR(hdrSetting);
-    SetRealTimeClouds(realTimeClouds);
+    m_View.SetHDR(hdrSetting);
+    m_View.SetRealTimeClouds(realTimeClouds);
     m_RenderingCube = false;
 
     const bool texturesLost = view->GetTexturesLost();
     {
-        const math::Vector3 camera = CloudCameraPosition();
-        const float multiplier = GetSunlightMultiplier();
-        for (OgreCloud* link : CloudLinks()) {
+        const math::Vector3 camera = m_View.CloudCameraPosition();
+        const float multiplier = m_View.GetSunlightMultiplier();
+        for (OgreCloud* link : m_View.CloudLinks()) {
             OgreCloudInterface* renderer = link->renderer;
             if (!renderer)
                 continue;
-            renderer->BuildGeometry(camera, link->cloud, RaytraceClouds(), m_RealTimeClouds, m_AnimatedClouds,
-                                    static_cast<unsigned>(m_CloudLayers), m_MaxCloudDistance);
+            renderer->BuildGeometry(camera, link->cloud, m_View.RaytraceClouds(), m_View.GetRealTimeClouds(),
+                                    m_View.GetAnimatedClouds(), static_cast<unsigned>(m_View.GetCloudLayers()),
+                                    m_View.GetMaxCloudDistance());
             if (sky && !texturesLost)
-                renderer->UpdateForView(camera, Identity, link->cloud, sky, multiplier, GetVerticalFoV(),
-                                        GetHorizontalFoV());
+                renderer->UpdateForView(camera, Identity, link->cloud, sky, multiplier, m_View.GetVerticalFoV(),
+                                        m_View.GetHorizontalFoV());
         }
     }
-    RebuildClouds();
+    m_View.RebuildClouds();
 
-    ChangedShowFrameStats();
-    for (Node* node : m_DebugSources.GetNodes())
-        if (OgreDebug* link = m_DebugSources.GetLink(node); link && link->sceneNode)
-            link->sceneNode->setVisible(true, true);
+    m_View.ChangedShowFrameStats();
+    ShowDebugLines(true);
     if (!texturesLost)
-        m_clouds_need_render = false;
-    m_ShowOSD = showOSD;
-    ChangedShowOSD();
-    RestoreStashedSkyCube();
-    Redraw();
+        m_View.Setclouds_need_render(false);
+    m_View.SetShowOSD(showOSD);
+    m_View.m_SkyPresenter->RestoreStashedSkyCube();
+    m_View.Redraw();
 
-    SetSkyRenderOption(renderOption);
-    m_SkyRebuild = true;
+    m_View.SetSkyRenderOption(renderOption);
+    m_View.m_SkyRebuild = true;
 }
 
-void OgreViewNode::CreateSkyCube(std::string path, bool hdr, bool includeSun, unsigned size, bool stash) {
-    OgreView* view = GetView();
+void OgreImageExporter::ShowDebugLines(bool visible) {
+    for (graph::meta::Node* node : m_View.m_DebugSources.GetNodes())
+        if (OgreDebug* link = m_View.m_DebugSources.GetLink(node); link && link->sceneNode)
+            link->sceneNode->setVisible(visible, true);
+}
+
+void OgreImageExporter::CreateSkyCube(std::string path, bool hdr, bool includeSun, unsigned size, bool stash) {
+    OgreView* view = m_View.GetView();
     if (!view)
         return;
-    auto frame = m_Loop.LockFrame();
+    auto frame = m_View.m_Loop.LockFrame();
     if (!frame.owns_lock())
         return;
     if (size == 0)
-        size = m_SkyTextureSize;
+        size = m_View.GetSkyTextureSize();
 
     const Ogre::Vector3 c = view->GetCamera()->getDerivedPosition();
-    DoRebuildCloudsIfNecessary();
+    m_View.DoRebuildCloudsIfNecessary();
 
     std::string base;
     std::string extension;
     if (stash) {
-        base = m_RenderingBlueSky ? TexturePath("empty_sky_") : m_StashPath;
+        base = m_RenderingBlueSky ? m_View.TexturePath("empty_sky_") : m_View.m_StashPath;
         extension = hdr ? ".hdr" : ".tga";
     } else {
         extension = FileNameExtension(path);
@@ -362,11 +367,12 @@ void OgreViewNode::CreateSkyCube(std::string path, bool hdr, bool includeSun, un
 
     Ogre::RenderWindow* window = view->GetRenderWindow();
     window->setActive(false);
-    graph::standardnodes::ShowProgressInterface* progress = GetResourceInterface();
+    graph::standardnodes::ShowProgressInterface* progress = m_View.GetResourceInterface();
     if (progress)
-        progress->StartProgress(this, "Rendering Cubemap");
+        progress->StartProgress(&m_View, "Rendering Cubemap");
 
     Ogre::SceneManager* skybox = view->GetSkyboxSceneManager();
+    OgreLensFlare* lensFlare = m_View.m_LensFlare.get();
     try {
         const Ogre::PixelFormat wanted = hdr ? Ogre::PF_FLOAT16_RGBA : Ogre::PF_R8G8B8A8;
         Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
@@ -397,37 +403,37 @@ void OgreViewNode::CreateSkyCube(std::string path, bool hdr, bool includeSun, un
         camera->setFOVy(Ogre::Degree(90.0f));
         Ogre::SceneNode* node = camera->getParentSceneNode();
 
-        if (includeSun && m_LensFlare) {
-            m_LensFlare->MoveTo(camera, skybox);
-            m_LensFlare->SetOcclusionTest(false);
+        if (includeSun && lensFlare) {
+            lensFlare->MoveTo(camera, skybox);
+            lensFlare->SetOcclusionTest(false);
         }
         Ogre::Viewport* viewport = FirstViewport(target, camera);
         if (hdr)
             viewport->setMaterialScheme("HDR");
-        ChangedProfiling();
+        m_View.ChangedProfiling();
 
         for (std::size_t i = 0; i < CubeFaces.size(); ++i) {
-            if (progress && progress->IsCancelled(this))
+            if (progress && progress->IsCancelled(&m_View))
                 break;
             const CubeFace& face = CubeFaces[i];
             node->setFixedYawAxis(true, stash ? face.stashUp : face.exportUp);
             node->setPosition(c);
             node->lookAt(c + face.look, Ogre::Node::TS_WORLD);
-            if (includeSun && m_LensFlare) {
-                m_LensFlare->SetHidden(false);
-                m_LensFlare->Update();
-                if (Ogre::BillboardSet* burst = m_LensFlare->GetBurst())
+            if (includeSun && lensFlare) {
+                lensFlare->SetHidden(false);
+                lensFlare->Update();
+                if (Ogre::BillboardSet* burst = lensFlare->GetBurst())
                     for (int b = 0; b < burst->getNumBillboards(); ++b)
                         burst->getBillboard(b)->setColour(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
             }
             Ogre::Root::getSingleton().renderOneFrame();
             if (progress)
-                progress->SetProgress(this, static_cast<float>(2 * i + 1) / 12.0f);
+                progress->SetProgress(&m_View, static_cast<float>(2 * i + 1) / 12.0f);
             if (view->GetTexturesLost())
                 break;
             WriteTextureToFile(texture, base + SkyRendering::CubeFaceNames[i] + extension, saveFormat);
             if (progress)
-                progress->SetProgress(this, static_cast<float>(2 * i + 2) / 12.0f);
+                progress->SetProgress(&m_View, static_cast<float>(2 * i + 2) / 12.0f);
         }
         target->removeAllViewports();
     } catch (const Ogre::Exception&) {
@@ -435,13 +441,13 @@ void OgreViewNode::CreateSkyCube(std::string path, bool hdr, bool includeSun, un
     }
     DestroyCamera(skybox, CubeCameraName);
 
-    if (includeSun && m_LensFlare) {
-        m_LensFlare->MoveTo(view->GetCamera(), view->GetMainSceneManager());
-        m_LensFlare->SetOcclusionTest(true);
+    if (includeSun && lensFlare) {
+        lensFlare->MoveTo(view->GetCamera(), view->GetMainSceneManager());
+        lensFlare->SetOcclusionTest(true);
     }
     window->setActive(true);
     if (progress)
-        progress->EndProgress(this);
+        progress->EndProgress(&m_View);
 }
 
 } // namespace velk::visual::ogreimplementation
