@@ -221,8 +221,13 @@ void ExportCube(benchmark::State& state) {
     view.SetSkyTextureSize(CubeSize);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        view.SaveCloudTexture((directory / "cube.tga").string(), true, false, 1.0f, false);
+        const velk::base::Result written =
+            view.SaveCloudTexture((directory / "cube.tga").string(), true, false, 1.0f, false);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!written) {
+            state.SkipWithError(written.Message().c_str());
+            break;
+        }
         state.SetIterationTime(seconds / 6.0);
     }
     std::error_code ignored;

@@ -19,6 +19,7 @@
 #include <OgreCompositorChain.h>
 #include <OgreCompositorManager.h>
 #include <OgreHardwarePixelBuffer.h>
+#include <OgreLogManager.h>
 #include <OgreRenderTexture.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
@@ -93,6 +94,8 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+base::Result NotStarted(const std::string& path) { return base::Result::Failure(path, "the 3D view has not started"); }
+
 } // namespace
 
 OgreImageExporter::OgreImageExporter(OgreViewNode& view) : m_View(view) {}
@@ -104,10 +107,10 @@ OgreImageExporter::~OgreImageExporter() = default;
 
 // An HDR file keeps the light above white: it is rendered into a float texture and never
 // tone-mapped.
-void OgreImageExporter::Screenshot(const std::string& path, bool hdrFile) {
+base::Result OgreImageExporter::Screenshot(const std::string& path, bool hdrFile) {
     OgreView* view = m_View.GetView();
     if (!view)
-        return;
+        return NotStarted(path);
     try {
         const Ogre::PixelFormat fileFormat = hdrFile ? Ogre::PF_FLOAT16_RGB : Ogre::PF_R8G8B8;
         const Ogre::PixelFormat renderFormat = hdrFile ? Ogre::PF_FLOAT16_RGBA : Ogre::PF_R8G8B8;
@@ -158,7 +161,7 @@ void OgreImageExporter::Screenshot(const std::string& path, bool hdrFile) {
             }
         }
         target->update();
-        WriteTextureToFile(texture, path, fileFormat);
+        const base::Result written = WriteTextureToFile(texture, path, fileFormat);
 
         if (listener) {
             listener.reset();
@@ -169,8 +172,10 @@ void OgreImageExporter::Screenshot(const std::string& path, bool hdrFile) {
         target->removeAllViewports();
         textures.remove(texture);
         DestroyCamera(sceneManager, ScreenshotCameraName);
-    } catch (const Ogre::Exception&) {
+        return written;
+    } catch (const Ogre::Exception& error) {
         // A screenshot that cannot be made leaves no file; the view goes on.
+        return base::Result::Failure(path, error.getDescription());
     }
 }
 
@@ -179,55 +184,58 @@ void OgreImageExporter::Screenshot(const std::string& path, bool hdrFile) {
 
 // The gradient is computed straight into memory: 8-bit for image types, floats for HDR files (of
 // whatever width; the codec writes 32-bit floats).
-void OgreImageExporter::SaveSkyTexture(const std::string& path, unsigned rows, unsigned columns, unsigned /*bits*/) {
+base::Result OgreImageExporter::SaveSkyTexture(const std::string& path, unsigned rows, unsigned columns,
+                                               unsigned /*bits*/) {
     const representation::ShaderOptions* options = m_View.GetShaderOptions();
     sky::SkyInterface* sky = m_View.GetSky();
-    if (!options || !sky || rows == 0 || columns == 0)
-        return;
+    if (!options)
+        return base::Result::Failure(path, "the view has no shader options");
+    if (!sky)
+        return base::Result::Failure(path, "the view has no sky");
+    if (rows == 0 || columns == 0)
+        return base::Result::Failure(path, "the gradient needs at least one row and one column");
     const bool hdr = path.find(".hdr") != std::string::npos;
     const float exposure = options->GetSunlightMultiplier() * options->GetHDRDivisor();
     const std::size_t texels = static_cast<std::size_t>(rows) * columns;
-    try {
-        if (hdr) {
-            std::vector<float> memory(texels * 4);
-            sky::TextureGenerator::Make2DSkyImage(sky, static_cast<int>(rows), static_cast<int>(columns), memory.data(),
-                                                  sky::TextureGenerator::RGBA, exposure, true, 0.0f);
-            WritePixelsToFile(Ogre::PixelBox(columns, rows, 1, Ogre::PF_FLOAT32_RGBA, memory.data()), path,
-                              Ogre::PF_FLOAT32_RGB);
-        } else {
-            std::vector<std::uint8_t> memory(texels * 4);
-            sky::TextureGenerator::Make2DSkyImage(sky, static_cast<int>(rows), static_cast<int>(columns), memory.data(),
-                                                  sky::TextureGenerator::RGBA, exposure, false, 0.0f);
-            const bool tga = path.find(".tga") != std::string::npos;
-            WritePixelsToFile(Ogre::PixelBox(columns, rows, 1, Ogre::PF_BYTE_RGBA, memory.data()), path,
-                              tga ? Ogre::PF_R8G8B8A8 : Ogre::PF_R8G8B8);
-        }
-    } catch (const Ogre::Exception&) {
-        // An unwritable path leaves no file.
+    if (hdr) {
+        std::vector<float> memory(texels * 4);
+        sky::TextureGenerator::Make2DSkyImage(sky, static_cast<int>(rows), static_cast<int>(columns), memory.data(),
+                                              sky::TextureGenerator::RGBA, exposure, true, 0.0f);
+        return WritePixelsToFile(Ogre::PixelBox(columns, rows, 1, Ogre::PF_FLOAT32_RGBA, memory.data()), path,
+                                 Ogre::PF_FLOAT32_RGB);
     }
+    std::vector<std::uint8_t> memory(texels * 4);
+    sky::TextureGenerator::Make2DSkyImage(sky, static_cast<int>(rows), static_cast<int>(columns), memory.data(),
+                                          sky::TextureGenerator::RGBA, exposure, false, 0.0f);
+    const bool tga = path.find(".tga") != std::string::npos;
+    return WritePixelsToFile(Ogre::PixelBox(columns, rows, 1, Ogre::PF_BYTE_RGBA, memory.data()), path,
+                             tga ? Ogre::PF_R8G8B8A8 : Ogre::PF_R8G8B8);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Cube maps
 
-void OgreImageExporter::SaveCloudTexture(const std::string& path, bool includeSkyColour, bool hdr, float exposure,
-                                         bool includeSun) {
+base::Result OgreImageExporter::SaveCloudTexture(const std::string& path, bool includeSkyColour, bool hdr,
+                                                 float exposure, bool includeSun) {
     std::string file = path;
     if (FileNameExtension(file).empty())
         file += hdr ? ".hdr" : ".tga";
-    GenerateSkyTexture(includeSkyColour, !m_View.GetRealTimeClouds(), hdr, exposure, includeSun, file,
-                       m_View.GetSkyTextureSize(), false);
+    return GenerateSkyTexture(includeSkyColour, !m_View.GetRealTimeClouds(), hdr, exposure, includeSun, file,
+                              m_View.GetSkyTextureSize(), false);
 }
 
 // The real-time cube-map sky shows the cloudless sky from the "empty_sky_" files; only that mode
 // needs it rendered, and a render never starts another from the hooks it runs.
 void OgreImageExporter::MakeCubeMapBlueSky() {
-    if (!m_View.GetCubeMapSky())
+    if (!m_View.GetCubeMapSky() || !m_View.HasView())
         return;
     if (m_View.GetRealTimeClouds() && !m_RenderingCube) {
         m_RenderingBlueSky = true;
-        GenerateSkyTexture(true, false, m_View.GetHDR(), 1.0f, false, std::string(), 0, true);
+        const base::Result stashed =
+            GenerateSkyTexture(true, false, m_View.GetHDR(), 1.0f, false, std::string(), 0, true);
         m_RenderingBlueSky = false;
+        if (!stashed)
+            Ogre::LogManager::getSingleton().logWarning("The cloudless sky was not stashed: " + stashed.Message());
     }
     m_View.m_SkyPresenter->RestoreStashedSkyCube();
 }
@@ -236,11 +244,14 @@ void OgreImageExporter::MakeCubeMapBlueSky() {
 // the view camera; the faces are written as rendered (the exposure argument scales nothing). Every
 // temporary setting goes back afterwards, the clouds are rebuilt for the view and the next frame
 // remakes the sky textures.
-void OgreImageExporter::GenerateSkyTexture(bool includeSkyColour, bool includeClouds, bool hdr, float /*exposure*/,
-                                           bool includeSun, std::string path, unsigned size, bool stash) {
+base::Result OgreImageExporter::GenerateSkyTexture(bool includeSkyColour, bool includeClouds, bool hdr,
+                                                   float /*exposure*/, bool includeSun, std::string path, unsigned size,
+                                                   bool stash) {
     OgreView* view = m_View.GetView();
-    if (!view || m_RenderingCube)
-        return;
+    if (!view)
+        return NotStarted(path);
+    if (m_RenderingCube)
+        return base::Result::Failure(path, "another cube map is being rendered");
     if (size == 0)
         size = m_View.GetSkyTextureSize();
     const OgreViewNode::skyRenderOption renderOption = m_View.GetSkyRenderOption();
@@ -256,7 +267,7 @@ void OgreImageExporter::GenerateSkyTexture(bool includeSkyColour, bool includeCl
         m_View.SetShowOSD(showOSD);
         m_View.ChangedShowFrameStats();
         m_View.SetSkyRenderOption(renderOption);
-        return;
+        return base::Result::Failure(path, "the view has no shader options");
     }
 
     m_RenderingCube = true;
@@ -295,7 +306,7 @@ void OgreImageExporter::GenerateSkyTexture(bool includeSkyColour, bool includeCl
     m_View.SetHDR(hdr);
     m_View.m_SkyPresenter->RemakeFastSky();
 
-    CreateSkyCube(path, hdr, includeSun, size, stash);
+    const base::Result rendered = CreateSkyCube(path, hdr, includeSun, size, stash);
 
     options->SetSunlightMultiplier(sunlightMultiplier);
     m_View.SetHDR(hdrSetting);
@@ -330,6 +341,7 @@ void OgreImageExporter::GenerateSkyTexture(bool includeSkyColour, bool includeCl
 
     m_View.SetSkyRenderOption(renderOption);
     m_View.m_SkyRebuild = true;
+    return rendered;
 }
 
 void OgreImageExporter::ShowDebugLines(bool visible) {
@@ -338,13 +350,15 @@ void OgreImageExporter::ShowDebugLines(bool visible) {
             link->sceneNode->setVisible(visible, true);
 }
 
-void OgreImageExporter::CreateSkyCube(std::string path, bool hdr, bool includeSun, unsigned size, bool stash) {
+// The faces are rendered and written in the order of SkyRendering::CubeFaceNames; the first that
+// cannot be made ends the render (the faces written before stay) and is the one the result names.
+base::Result OgreImageExporter::CreateSkyCube(std::string path, bool hdr, bool includeSun, unsigned size, bool stash) {
     OgreView* view = m_View.GetView();
     if (!view)
-        return;
+        return NotStarted(path);
     auto frame = m_View.m_Loop.LockFrame();
     if (!frame.owns_lock())
-        return;
+        return base::Result::Failure(path, "the view is busy drawing");
     if (size == 0)
         size = m_View.GetSkyTextureSize();
 
@@ -373,6 +387,8 @@ void OgreImageExporter::CreateSkyCube(std::string path, bool hdr, bool includeSu
 
     Ogre::SceneManager* skybox = view->GetSkyboxSceneManager();
     OgreLensFlare* lensFlare = m_View.m_LensFlare.get();
+    base::Result result;
+    std::string file = base + SkyRendering::CubeFaceNames[0] + extension;
     try {
         const Ogre::PixelFormat wanted = hdr ? Ogre::PF_FLOAT16_RGBA : Ogre::PF_R8G8B8A8;
         Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
@@ -413,8 +429,11 @@ void OgreImageExporter::CreateSkyCube(std::string path, bool hdr, bool includeSu
         m_View.ChangedProfiling();
 
         for (std::size_t i = 0; i < CubeFaces.size(); ++i) {
-            if (progress && progress->IsCancelled(&m_View))
+            file = base + SkyRendering::CubeFaceNames[i] + extension;
+            if (progress && progress->IsCancelled(&m_View)) {
+                result = base::Result::Failure(file, OgreViewNode::CancelledReason);
                 break;
+            }
             const CubeFace& face = CubeFaces[i];
             node->setFixedYawAxis(true, stash ? face.stashUp : face.exportUp);
             node->setPosition(c);
@@ -429,15 +448,20 @@ void OgreImageExporter::CreateSkyCube(std::string path, bool hdr, bool includeSu
             Ogre::Root::getSingleton().renderOneFrame();
             if (progress)
                 progress->SetProgress(&m_View, static_cast<float>(2 * i + 1) / 12.0f);
-            if (view->GetTexturesLost())
+            if (view->GetTexturesLost()) {
+                result = base::Result::Failure(file, "the engine lost the rendered picture");
                 break;
-            WriteTextureToFile(texture, base + SkyRendering::CubeFaceNames[i] + extension, saveFormat);
+            }
+            result = WriteTextureToFile(texture, file, saveFormat);
+            if (!result)
+                break;
             if (progress)
                 progress->SetProgress(&m_View, static_cast<float>(2 * i + 2) / 12.0f);
         }
         target->removeAllViewports();
-    } catch (const Ogre::Exception&) {
+    } catch (const Ogre::Exception& error) {
         // The faces written so far stay; everything below is put back.
+        result = base::Result::Failure(file, error.getDescription());
     }
     DestroyCamera(skybox, CubeCameraName);
 
@@ -448,6 +472,7 @@ void OgreImageExporter::CreateSkyCube(std::string path, bool hdr, bool includeSu
     window->setActive(true);
     if (progress)
         progress->EndProgress(&m_View);
+    return result;
 }
 
 } // namespace velk::visual::ogreimplementation

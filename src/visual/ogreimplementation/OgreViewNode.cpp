@@ -429,15 +429,17 @@ void OgreViewNode::InitShaders() { m_SkyPresenter->InitShaders(); }
 
 bool OgreViewNode::CheckForRedraw() const { return m_SkyPresenter->CheckForRedraw(); }
 
-void OgreViewNode::Screenshot(const std::string& path, bool hdrFile) { m_ImageExporter->Screenshot(path, hdrFile); }
-
-void OgreViewNode::SaveSkyTexture(const std::string& path, unsigned rows, unsigned columns, unsigned bits) {
-    m_ImageExporter->SaveSkyTexture(path, rows, columns, bits);
+base::Result OgreViewNode::Screenshot(const std::string& path, bool hdrFile) {
+    return m_ImageExporter->Screenshot(path, hdrFile);
 }
 
-void OgreViewNode::SaveCloudTexture(const std::string& path, bool includeSkyColour, bool hdr, float exposure,
-                                    bool includeSun) {
-    m_ImageExporter->SaveCloudTexture(path, includeSkyColour, hdr, exposure, includeSun);
+base::Result OgreViewNode::SaveSkyTexture(const std::string& path, unsigned rows, unsigned columns, unsigned bits) {
+    return m_ImageExporter->SaveSkyTexture(path, rows, columns, bits);
+}
+
+base::Result OgreViewNode::SaveCloudTexture(const std::string& path, bool includeSkyColour, bool hdr, float exposure,
+                                            bool includeSun) {
+    return m_ImageExporter->SaveCloudTexture(path, includeSkyColour, hdr, exposure, includeSun);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Result.h"
 #include "clouds/CloudClientInterface.h"
 #include "clouds/CloudInterface.h"
 #include "graph/camera/CameraInterface.h"
@@ -105,6 +106,10 @@ class OgreViewNodeTestAccess;
 //
 // A view made with window geometry starts its engine objects at once; one made by the node factory
 // has none until the action StartView, and until then keeps and streams its settings only.
+//
+// Three parts of the view are classes of their own that it owns and forwards to: the image output
+// (OgreImageExporter), the sky (OgreSkyPresenter) and the interaction with the on-screen display
+// (OgreCameraController).
 //
 // Node streams (little-endian): definition — no header (a group writes none), the 31 definition
 // properties in ordinal order (bool 1 byte, numbers 4, WindVector its 16-byte image, DataDirectory
@@ -228,12 +233,19 @@ public:
     std::string GetEffectiveDataDirectory() const;
 
     // --- Image output (OgreImageExporter) ---
+    // Each says whether every file was written: a failure names the first file that was not and
+    // why (the image type, the file system's reason, or the engine's).
+    //
     // The current view drawn once more into an image file: 8-bit RGB, or float RGB for an HDR file.
-    void Screenshot(const std::string& path, bool hdrFile);
+    base::Result Screenshot(const std::string& path, bool hdrFile);
     // The sky gradient, rows elevations (zenith first) × columns azimuths; HDR files hold floats.
-    void SaveSkyTexture(const std::string& path, unsigned rows, unsigned columns, unsigned bits);
-    // The six faces of a cube map of sky and clouds, named after path (path_bottom.ext …).
-    void SaveCloudTexture(const std::string& path, bool includeSkyColour, bool hdr, float exposure, bool includeSun);
+    base::Result SaveSkyTexture(const std::string& path, unsigned rows, unsigned columns, unsigned bits);
+    // The six faces of a cube map of sky and clouds, named after path (path_bottom.ext …). A render
+    // cancelled through the progress reporter is no error, but not every face is there: its result
+    // fails with the reason CancelledReason, naming the first face left out.
+    base::Result SaveCloudTexture(const std::string& path, bool includeSkyColour, bool hdr, float exposure,
+                                  bool includeSun);
+    static constexpr const char* CancelledReason = "cancelled";
 
 protected:
     // The group's own stream part: nothing is written; reading it applies HDR.
