@@ -64,13 +64,17 @@ OgreViewNode::OgreViewNode()
 
 OgreViewNode::OgreViewNode(int left, int top, int width, int height, unsigned long parentWindow,
                            unsigned long inputWindow)
-    : m_Loop(*this, left, top, width, height, parentWindow, inputWindow),
+    : OgreViewNode(WindowPlacement{left, top, width, height, parentWindow, inputWindow}) {
+    DoActionStartView();
+}
+
+OgreViewNode::OgreViewNode(const WindowPlacement& window)
+    : m_Loop(*this, window.left, window.top, window.width, window.height, window.parentWindow, window.inputWindow),
       m_ImageExporter(std::make_unique<OgreImageExporter>(*this)),
       m_SkyPresenter(std::make_unique<OgreSkyPresenter>(*this)),
       m_CameraController(std::make_unique<OgreCameraController>(*this)) {
     m_SuperFastSkyDome = true;
     LowerThreadPriority();
-    DoActionStartView();
 }
 
 // The links own engine objects and every cloud knows this view as a client: both are let go while
@@ -135,10 +139,15 @@ std::istream& OgreViewNode::StreamIn(std::istream& stream) {
 // Start and frame
 
 void OgreViewNode::DoActionStartView() {
+    if (const base::Result started = StartView(); !started)
+        std::cerr << "The 3D view could not start: " << started.Message() << '\n';
+}
+
+base::Result OgreViewNode::StartView() {
     if (m_Loop.HasView())
-        return;
-    if (!m_Loop.Start(GetEffectiveDataDirectory(), this, this, m_ShowFrameStats))
-        return;
+        return {};
+    if (base::Result started = m_Loop.Start(GetEffectiveDataDirectory(), this, this, m_ShowFrameStats); !started)
+        return started;
     OgreView* view = m_Loop.GetView();
     m_StashPath = TexturePath("stash_");
     m_SkyPresenter->Start();
@@ -160,6 +169,7 @@ void OgreViewNode::DoActionStartView() {
     m_SkyPresenter->InitSky();
     for (OgreCloud* link : CloudLinks())
         CreateCloudObject(*link);
+    return {};
 }
 
 // "Light1" … "Light4" carry sky parameters to the shaders (see SkyRendering::SetShaderCarriers);

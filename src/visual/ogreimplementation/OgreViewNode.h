@@ -104,8 +104,9 @@ class OgreViewNodeTestAccess;
 // OGRE objects, decides when clouds must be regenerated, relit, rebuilt or re-rendered, and draws
 // one frame per time step, only when something changed unless AlwaysDraw is set.
 //
-// A view made with window geometry starts its engine objects at once; one made by the node factory
-// has none until the action StartView, and until then keeps and streams its settings only.
+// A view made with window geometry starts its engine objects at once (one made with a
+// WindowPlacement when StartView is called); one made by the node factory has none until the
+// action StartView, and until then keeps and streams its settings only.
 //
 // Three parts of the view are classes of their own that it owns and forwards to: the image output
 // (OgreImageExporter), the sky (OgreSkyPresenter) and the interaction with the on-screen display
@@ -130,11 +131,24 @@ public:
     VELK_DECLARE_PROPERTIES(VELK_OGRE_VIEW_NODE_PROPERTIES)
 
 public:
+    // Where a view's window goes: at (left, top), width × height pixels. parentWindow 0 gives the
+    // view a top-level window of its own; inputWindow 0 reads input from parentWindow.
+    struct WindowPlacement {
+        int left = 0;
+        int top = 0;
+        int width = 800;
+        int height = 600;
+        unsigned long parentWindow = 0;
+        unsigned long inputWindow = 0;
+    };
+
     // A view without engine objects (the node factory's).
     OgreViewNode();
-    // A view in a window at (left, top) of width × height pixels, started at once. parentWindow 0
-    // gives the view a top-level window of its own; inputWindow 0 reads input from parentWindow.
+    // A view in a window, started at once; a failed start is reported on standard error.
     OgreViewNode(int left, int top, int width, int height, unsigned long parentWindow, unsigned long inputWindow);
+    // A view in a window that starts when asked (StartView), for a caller that wants to know how
+    // the start went.
+    explicit OgreViewNode(const WindowPlacement& window);
     ~OgreViewNode() override;
     OgreViewNode(const OgreViewNode&) = delete;
 
@@ -178,8 +192,11 @@ public:
     void Relight() override;
     void Rerender() override;
 
-    // --- Actions ---
-    // Starts the engine objects once; later calls do nothing.
+    // --- Start ---
+    // Starts the engine objects once; later calls succeed at once. A view that cannot start stays
+    // without engine objects; the failure carries the engine's reason, and nothing is printed.
+    base::Result StartView();
+    // The action StartView: StartView, with a failure reported on standard error.
     void DoActionStartView();
 
     // --- Cloud work ---
