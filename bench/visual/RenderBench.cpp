@@ -17,6 +17,7 @@
 #include "visual/ogreimplementation/OgreEngine.h"
 #include "visual/ogreimplementation/OgreView.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
+#include "visual/ogreimplementation/OgreViewNodeTestAccess.h"
 #include "visual/representation/ShaderOptions.h"
 
 #include <benchmark/benchmark.h>
@@ -191,7 +192,7 @@ void RenderFrames(benchmark::State& state, const std::string& technique, int wid
         state.SkipWithError("the cloud was never rebuilt");
         return;
     }
-    const auto& loop = scene->view->GetFrameLoop();
+    const auto& loop = velk::visual::ogreimplementation::OgreViewNodeTestAccess::FrameLoop(*scene->view);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         Step(*scene);
@@ -220,8 +221,13 @@ void ExportCube(benchmark::State& state) {
     view.SetSkyTextureSize(CubeSize);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        view.SaveCloudTexture((directory / "cube.tga").string(), true, false, 1.0f, false);
+        const velk::base::Result written =
+            view.SaveCloudTexture((directory / "cube.tga").string(), true, false, 1.0f, false);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!written) {
+            state.SkipWithError(written.Message().c_str());
+            break;
+        }
         state.SetIterationTime(seconds / 6.0);
     }
     std::error_code ignored;
@@ -240,12 +246,9 @@ const bool CubeRegistered = [] {
         ->UseManualTime()
         ->Iterations(Frames)
         ->Unit(benchmark::kMillisecond);
-    return nephora::bench::RegisterRatio({"cube_vs_frames",
-                                          "cube_export_1024/per_face/iterations:" + std::to_string(Exports) +
-                                              "/manual_time",
-                                          "cube_export_1024/frame/iterations:" + std::to_string(Frames) +
-                                              "/manual_time",
-                                          "<=", 1.5});
+    return nephora::bench::RegisterRatio(
+        {"cube_vs_frames", "cube_export_1024/per_face/iterations:" + std::to_string(Exports) + "/manual_time",
+         "cube_export_1024/frame/iterations:" + std::to_string(Frames) + "/manual_time", "<=", 1.5});
 }();
 
 // Frames per measurement: two or three seconds of the larger window on a busy two-core machine

@@ -11,6 +11,7 @@
 #include "visual/ogreimplementation/OgreHDRListener.h"
 #include "visual/ogreimplementation/OgreView.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
+#include "visual/ogreimplementation/OgreViewNodeTestAccess.h"
 #include "visual/representation/ShaderOptions.h"
 
 #include <OgreCompositionTechnique.h>
@@ -37,6 +38,7 @@ namespace {
 using base::SmartPtr;
 using ogreimplementation::OgreHDRListener;
 using View = ogreimplementation::OgreViewNode;
+using Access = ogreimplementation::OgreViewNodeTestAccess;
 
 class OgreHDR : public FreshDirectoryTest {};
 
@@ -84,9 +86,9 @@ double Gauss(int x) { return std::exp(-x * x / 18.0) / (3.0 * std::sqrt(2.0 * st
 TEST_F(OgreHDR, TheBloomTapsSpreadByTexelsOfTheBloomTargetWithTheDesignedWeights) {
     Scene scene;
     ASSERT_TRUE(scene.view->HasView());
-    const OgreHDRListener* listener = scene.view->GetHDRListener();
+    const OgreHDRListener* listener = Access::HDRListener(*scene.view);
     ASSERT_NE(listener, nullptr);
-    Ogre::CompositorInstance* instance = scene.view->GetHDRCompositor();
+    Ogre::CompositorInstance* instance = Access::HDRCompositor(*scene.view);
     ASSERT_NE(instance, nullptr);
     const int width = static_cast<int>(instance->getTechnique()->getTextureDefinition("rt_bloom0")->width);
     ASSERT_GT(width, 0);
@@ -122,28 +124,28 @@ TEST_F(OgreHDR, TheBloomTapsSpreadByTexelsOfTheBloomTargetWithTheDesignedWeights
 TEST_F(OgreHDR, ApplyingHDRAgainAddsNoSecondCompositorOrListenerAndFollowsTheSetting) {
     Scene scene;
     ASSERT_TRUE(scene.view->HasView());
-    const OgreHDRListener* listener = scene.view->GetHDRListener();
+    const OgreHDRListener* listener = Access::HDRListener(*scene.view);
     ASSERT_NE(listener, nullptr);
     ASSERT_EQ(scene.HDRInstances(), 1);
-    EXPECT_TRUE(scene.view->GetHDRCompositor()->getEnabled());
+    EXPECT_TRUE(Access::HDRCompositor(*scene.view)->getEnabled());
 
     scene.view->ChangedHDR();
     scene.view->ChangedHDR();
     EXPECT_EQ(scene.HDRInstances(), 1);
-    EXPECT_EQ(scene.view->GetHDRListener(), listener);
+    EXPECT_EQ(Access::HDRListener(*scene.view), listener);
     EXPECT_EQ(listener->GetViewportWidth(), scene.Viewport()->getActualWidth());
     EXPECT_EQ(listener->GetViewportHeight(), scene.Viewport()->getActualHeight());
 
     scene.view->SetHDR(false);
-    EXPECT_FALSE(scene.view->GetHDRCompositor()->getEnabled());
+    EXPECT_FALSE(Access::HDRCompositor(*scene.view)->getEnabled());
     scene.view->SetHDR(true);
-    EXPECT_TRUE(scene.view->GetHDRCompositor()->getEnabled());
+    EXPECT_TRUE(Access::HDRCompositor(*scene.view)->getEnabled());
     EXPECT_EQ(scene.HDRInstances(), 1);
-    EXPECT_EQ(scene.view->GetHDRListener(), listener);
+    EXPECT_EQ(Access::HDRListener(*scene.view), listener);
 
     SmartPtr<View> unstarted(new View);
     unstarted->ChangedHDR();
-    EXPECT_EQ(unstarted->GetHDRListener(), nullptr) << "no window, no compositor";
+    EXPECT_EQ(Access::HDRListener(*unstarted), nullptr) << "no window, no compositor";
 }
 
 // The sky update hands the shader options' sunlight multiplier to the listener, and the tone map
@@ -159,12 +161,12 @@ TEST_F(OgreHDR, TheSkyIsToneMappedByTheSunlightMultiplierWithoutEngineErrors) {
 
     const float multiplier = scene.options->GetSunlightMultiplier();
     const Picture toneMapped = scene.Draw();
-    EXPECT_FLOAT_EQ(scene.view->GetHDRListener()->GetExposure(), multiplier);
+    EXPECT_FLOAT_EQ(Access::HDRListener(*scene.view)->GetExposure(), multiplier);
     EXPECT_GT(toneMapped.Brightest(0, 0, TestWidth, TestHeight / 2), 100) << "the sky is drawn";
 
     scene.options->SetSunlightMultiplier(2.0f * multiplier);
     const Picture brighter = scene.Draw();
-    EXPECT_FLOAT_EQ(scene.view->GetHDRListener()->GetExposure(), 2.0f * multiplier);
+    EXPECT_FLOAT_EQ(Access::HDRListener(*scene.view)->GetExposure(), 2.0f * multiplier);
     EXPECT_GT(MeanBrightness(brighter), MeanBrightness(toneMapped) + 10.0);
 
     scene.options->SetSunlightMultiplier(multiplier);
@@ -186,11 +188,11 @@ TEST_F(OgreHDR, AResizedWindowKeepsTheCompositorWorking) {
     const int height = TestHeight + 40;
     scene.view->Resize(width, height);
     const Picture resized = scene.Draw();
-    EXPECT_EQ(scene.view->GetHDRListener()->GetViewportWidth(), width);
-    EXPECT_EQ(scene.view->GetHDRListener()->GetViewportHeight(), height);
+    EXPECT_EQ(Access::HDRListener(*scene.view)->GetViewportWidth(), width);
+    EXPECT_EQ(Access::HDRListener(*scene.view)->GetViewportHeight(), height);
     EXPECT_EQ(resized.width, width);
     EXPECT_EQ(resized.height, height);
-    EXPECT_TRUE(scene.view->GetHDRCompositor()->getEnabled());
+    EXPECT_TRUE(Access::HDRCompositor(*scene.view)->getEnabled());
     EXPECT_EQ(scene.HDRInstances(), 1);
     EXPECT_NEAR(MeanBrightness(resized), before, 0.25 * before) << "the same sky, tone-mapped alike";
     EXPECT_GT(resized.Brightest(0, 0, width, height / 2), 100);

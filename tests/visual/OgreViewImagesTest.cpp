@@ -15,6 +15,7 @@
 #include "visual/ogreimplementation/OgreSkyRendering.h"
 #include "visual/ogreimplementation/OgreView.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
+#include "visual/ogreimplementation/OgreViewNodeTestAccess.h"
 #include "visual/representation/ShaderOptions.h"
 
 #include <OgreBillboardSet.h>
@@ -39,6 +40,7 @@ namespace {
 
 using base::SmartPtr;
 using View = ogreimplementation::OgreViewNode;
+using Access = ogreimplementation::OgreViewNodeTestAccess;
 namespace fs = std::filesystem;
 
 constexpr int FaceSize = 64;
@@ -88,6 +90,13 @@ float LargestValue(const fs::path& file) {
     return largest;
 }
 
+// A written image, or the failure's message.
+::testing::AssertionResult Written(const base::Result& result) {
+    if (result)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << result.Message();
+}
+
 // Records the progress calls; cancels once the progress has reached cancelAt.
 class ProgressRecorder : public graph::standardnodes::ShowProgressInterface {
 public:
@@ -97,9 +106,7 @@ public:
         onProgress(fraction);
     }
     void EndProgress(graph::meta::Node*) override { calls.emplace_back("end"); }
-    bool IsCancelled(graph::meta::Node*) override {
-        return !fractions.empty() && fractions.back() >= cancelAt - 1e-4f;
-    }
+    bool IsCancelled(graph::meta::Node*) override { return !fractions.empty() && fractions.back() >= cancelAt - 1e-4f; }
 
     std::vector<std::string> calls;
     std::vector<float> fractions;
@@ -177,7 +184,7 @@ TEST_F(OgreViewImages, CubeExportWritesTheSixFacesInOrderWithTheDesignedNamesSiz
             order.push_back(std::to_string(fs::exists(Face(c.base, face, c.extension))) +
                             std::to_string(face < 5 && fs::exists(Face(c.base, face + 1, c.extension))));
         };
-        view->SaveCloudTexture(c.path, true, c.hdr, 1.0f, false);
+        EXPECT_TRUE(Written(view->SaveCloudTexture(c.path, true, c.hdr, 1.0f, false)));
         for (int face = 0; face < 6; ++face)
             EXPECT_EQ(Identify(Face(c.base, face, c.extension)), "64 64 " + std::string(c.identified))
                 << FaceNames[face];
@@ -188,7 +195,7 @@ TEST_F(OgreViewImages, CubeExportWritesTheSixFacesInOrderWithTheDesignedNamesSiz
         EXPECT_EQ(progress.calls, (std::vector<std::string>{"start Rendering Cubemap", "end"}));
     }
     progress = ProgressRecorder();
-    view->SaveCloudTexture("sun", true, true, 1.0f, true);
+    EXPECT_TRUE(Written(view->SaveCloudTexture("sun", true, true, 1.0f, true)));
     float largest = 0.0f;
     for (int face = 0; face < 6; ++face)
         largest = std::max(largest, LargestValue(Face("sun", face, ".hdr")));
@@ -202,7 +209,9 @@ TEST_F(OgreViewImages, ACancelBeforeFaceThreeLeavesFacesZeroToTwoAndPutsEverythi
     ogreimplementation::OgreView* engine = view->GetView();
     progress = ProgressRecorder();
     progress.cancelAt = 6.0f / 12;
-    view->SaveCloudTexture("cut.tga", true, !hdr, 1.0f, true);
+    const base::Result cut = view->SaveCloudTexture("cut.tga", true, !hdr, 1.0f, true);
+    EXPECT_EQ(cut.GetReason(), View::CancelledReason) << "a cancel is told apart from an error";
+    EXPECT_EQ(cut.GetFile(), !hdr ? "cut_right.hdr" : "cut_right.tga") << "the first face left out";
     for (int face = 0; face < 6; ++face)
         EXPECT_EQ(fs::exists(Face("cut", face, ".tga")) || fs::exists(Face("cut", face, ".hdr")), face < 3)
             << FaceNames[face];
@@ -210,25 +219,26 @@ TEST_F(OgreViewImages, ACancelBeforeFaceThreeLeavesFacesZeroToTwoAndPutsEverythi
     EXPECT_EQ(view->GetHDR(), hdr);
     EXPECT_EQ(view->GetSkyRenderOption(), renderOption);
     EXPECT_EQ(view->GetRealTimeClouds(), realTime);
-    EXPECT_FALSE(view->IsRenderingCube());
+    EXPECT_FALSE(Access::ImageExporter(*view).IsRenderingCube());
     EXPECT_TRUE(engine->GetRenderWindow()->isActive());
-    EXPECT_TRUE(view->GetLensFlare()->GetOcclusionTest());
-    EXPECT_EQ(view->GetLensFlare()->GetSun()->getParentSceneNode()->getCreator(), engine->GetMainSceneManager());
+    EXPECT_TRUE(Access::LensFlare(*view)->GetOcclusionTest());
+    EXPECT_EQ(Access::LensFlare(*view)->GetSun()->getParentSceneNode()->getCreator(), engine->GetMainSceneManager());
     EXPECT_FALSE(engine->GetSkyboxSceneManager()->hasCamera("rttTexCam"));
 }
 
 // The faces of one cube join at their edges: each border pixel is compared with the pixel of the
 // neighbouring face that looks the same way. The face that looks at the sun is the brightest.
 TEST_F(OgreViewImages, NeighbouringFacesJoinAtTheirEdgesAndTheSunsFaceIsTheBrightest) {
-    view->SaveCloudTexture("joined.png", true, false, 1.0f, true);
+    ASSERT_TRUE(Written(view->SaveCloudTexture("joined.png", true, false, 1.0f, true)));
     std::array<std::vector<std::uint8_t>, 6> faces;
     for (int face = 0; face < 6; ++face) {
         faces[face] = ReadRGB(Face("joined", face, ".png"));
         ASSERT_EQ(faces[face].size(), static_cast<std::size_t>(FaceSize * FaceSize * 3)) << FaceNames[face];
     }
     // Look and export up of each face; right = look × up.
-    const Ogre::Vector3 look[6] = {Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::UNIT_Z, Ogre::Vector3::NEGATIVE_UNIT_X,
-                                   Ogre::Vector3::UNIT_X,          Ogre::Vector3::UNIT_Y, Ogre::Vector3::NEGATIVE_UNIT_Y};
+    const Ogre::Vector3 look[6] = {Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::UNIT_Z,
+                                   Ogre::Vector3::NEGATIVE_UNIT_X, Ogre::Vector3::UNIT_X,
+                                   Ogre::Vector3::UNIT_Y,          Ogre::Vector3::NEGATIVE_UNIT_Y};
     const Ogre::Vector3 up[6] = {Ogre::Vector3::UNIT_Y, Ogre::Vector3::UNIT_Y,          Ogre::Vector3::UNIT_Y,
                                  Ogre::Vector3::UNIT_Y, Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::UNIT_Z};
     auto pixel = [&](int face, int x, int y) { return &faces[face][(static_cast<std::size_t>(y) * FaceSize + x) * 3]; };
@@ -298,9 +308,10 @@ TEST_F(OgreViewImages, StashRendersWriteTheStashAndTheBlueSkyItsOwnFiles) {
             }
 
     view->SetHDR(false);
-    view->SaveCloudTexture("first.jpg", true, false, 1.0f, false);
+    EXPECT_TRUE(Written(view->SaveCloudTexture("first.jpg", true, false, 1.0f, false)));
     EXPECT_EQ(Identify(Face("first", 0, ".jpg")), "64 64 JPEG srgb");
-    view->GenerateSkyTexture(true, true, false, 1.0f, false, std::string(), 0, true);
+    EXPECT_TRUE(Written(
+        Access::ImageExporter(*view).GenerateSkyTexture(true, true, false, 1.0f, false, std::string(), 0, true)));
     for (const char* face : FaceNames)
         EXPECT_EQ(Identify(textures + "stash_" + face + ".tga"), "64 64 TGA srgba") << face;
 
@@ -329,7 +340,7 @@ TEST_F(OgreViewImages, SkyGradientIsAzimuthAcrossAndZenithAtTheTop) {
     for (const float multiplier : {1.25f, 0.002f}) {
         SCOPED_TRACE(multiplier);
         options->SetSunlightMultiplier(multiplier);
-        view->SaveSkyTexture("gradient.tga", 128, 256, 16);
+        EXPECT_TRUE(Written(view->SaveSkyTexture("gradient.tga", 128, 256, 16)));
         EXPECT_EQ(Identify(directory.Path() / "gradient.tga"), "256 128 TGA srgba");
         std::vector<std::uint8_t> expected(128 * 256 * 4);
         sky::TextureGenerator::Make2DSkyImage(sky.get(), 128, 256, expected.data(), sky::TextureGenerator::RGBA,
@@ -351,11 +362,52 @@ TEST_F(OgreViewImages, SkyGradientIsAzimuthAcrossAndZenithAtTheTop) {
     }
 
     options->SetSunlightMultiplier(1.25f);
-    view->SaveSkyTexture("gradient.hdr", 16, 32, 32);
+    EXPECT_TRUE(Written(view->SaveSkyTexture("gradient.hdr", 16, 32, 32)));
     EXPECT_EQ(Identify(directory.Path() / "gradient.hdr"), "32 16 HDR rgb");
     EXPECT_GT(LargestValue(directory.Path() / "gradient.hdr"), 1.0f);
-    view->SaveSkyTexture("gradient.png", 16, 32, 32);
+    EXPECT_TRUE(Written(view->SaveSkyTexture("gradient.png", 16, 32, 32)));
     EXPECT_EQ(Identify(directory.Path() / "gradient.png"), "32 16 PNG srgb");
+}
+
+struct UnwritableCase {
+    const char* what;
+    std::function<base::Result(View&, const std::string&)> write;
+    fs::path path;            // what the output is asked to write
+    fs::path file;            // the file its failure names
+    const char* systemReason; // why the file system refused
+};
+
+// An output that cannot be written says so, with the file it could not write and the file system's
+// reason; nothing is left behind, and the view goes on working.
+TEST_F(OgreViewImages, AnImageThatCannotBeWrittenFailsNamingTheFile) {
+    const fs::path missing = directory.Path() / "missing";
+    const fs::path folder = directory.Path() / "folder.png";
+    fs::create_directory(folder);
+    const auto screenshot = [](View& v, const std::string& path) { return v.Screenshot(path, false); };
+    const auto gradient = [](View& v, const std::string& path) { return v.SaveSkyTexture(path, 16, 32, 32); };
+    const auto cube = [](View& v, const std::string& path) {
+        return v.SaveCloudTexture(path, true, false, 1.0f, false);
+    };
+    const UnwritableCase cases[] = {
+        {"screenshot into a missing folder", screenshot, missing / "shot.png", missing / "shot.png",
+         "No such file or directory"},
+        {"screenshot onto a folder", screenshot, folder, folder, "Is a directory"},
+        {"gradient into a missing folder", gradient, missing / "sky.tga", missing / "sky.tga",
+         "No such file or directory"},
+        {"gradient onto a folder", gradient, folder, folder, "Is a directory"},
+        {"cube into a missing folder", cube, missing / "cube.png", missing / "cube_bottom.png",
+         "No such file or directory"},
+    };
+    for (const UnwritableCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const base::Result result = c.write(*view, c.path.string());
+        EXPECT_FALSE(result.Succeeded());
+        EXPECT_EQ(result.GetFile(), c.file.string());
+        EXPECT_EQ(result.GetReason(), c.systemReason);
+    }
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_TRUE(Written(view->Screenshot("shot.png", false)));
 }
 
 // With HDR on, an 8-bit screenshot goes through a tone-mapping compositor of its own; without it,
@@ -365,13 +417,13 @@ TEST_F(OgreViewImages, ScreenshotsHaveTheViewsSizeInEightBitOrFloat) {
         SCOPED_TRACE(hdr);
         view->SetHDR(hdr);
         LogErrors log;
-        view->Screenshot("shot.png", false);
+        EXPECT_TRUE(Written(view->Screenshot("shot.png", false)));
         EXPECT_EQ(log.errors, std::vector<std::string>());
         EXPECT_EQ(Identify(directory.Path() / "shot.png"), "160 120 PNG srgb");
         const std::vector<std::uint8_t> pixels = ReadRGB(directory.Path() / "shot.png");
         EXPECT_GT(*std::max_element(pixels.begin(), pixels.end()), 20) << "the sky is drawn";
     }
-    view->Screenshot("shot.hdr", true);
+    EXPECT_TRUE(Written(view->Screenshot("shot.hdr", true)));
     EXPECT_EQ(Identify(directory.Path() / "shot.hdr"), "160 120 HDR rgb");
     EXPECT_FALSE(view->GetView()->GetMainSceneManager()->hasCamera("screenshotCam"));
 }

@@ -11,6 +11,7 @@
 #include "visual/ogreimplementation/OgreOSDObject.h"
 #include "visual/ogreimplementation/OgreView.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
+#include "visual/ogreimplementation/OgreViewNodeTestAccess.h"
 #include "visual/representation/ShaderOptions.h"
 
 #include <OgreCamera.h>
@@ -31,7 +32,8 @@ namespace velk::visual::test {
 namespace {
 
 using base::SmartPtr;
-using View = ogreimplementation::OgreViewNode;
+using Access = ogreimplementation::OgreViewNodeTestAccess;
+using Controller = ogreimplementation::OgreCameraController;
 
 // OIS key codes (OISKeyboard.h).
 constexpr int KC_LSHIFT = 0x2A;
@@ -119,10 +121,11 @@ TEST_F(OgreViewInteraction, DrawingEveryFrameSmoothsTheMotion) {
     scene.Step();
     const float share = 1.0f - 1.0f / (50.0f / 30.0f + 1.0f);
     ASSERT_NEAR(share, 0.625f, 1e-6f);
-    EXPECT_NEAR(scene.view->GetViewControls().forwardSpeed, share, 1e-5f);
+    EXPECT_NEAR(Access::CameraController(*scene.view).GetViewControls().forwardSpeed, share, 1e-5f);
     ExpectNear(scene.Position(), before - share * back, 1e-4f);
     scene.Step();
-    EXPECT_NEAR(scene.view->GetViewControls().forwardSpeed, share + (1.0f - share) * share, 1e-5f);
+    EXPECT_NEAR(Access::CameraController(*scene.view).GetViewControls().forwardSpeed, share + (1.0f - share) * share,
+                1e-5f);
 }
 
 TEST_F(OgreViewInteraction, AWheelStepWithShiftHeldGivesTenTimesTheImpulse) {
@@ -131,16 +134,17 @@ TEST_F(OgreViewInteraction, AWheelStepWithShiftHeldGivesTenTimesTheImpulse) {
     scene.view->SetMotionSpeedMultiplier(2.0f);
     scene.Step();
     scene.view->HandleMouseWheel(-1);
-    EXPECT_FLOAT_EQ(scene.view->GetViewControls().wheelImpulse, -2.0f);
+    EXPECT_FLOAT_EQ(Access::CameraController(*scene.view).GetViewControls().wheelImpulse, -2.0f);
     scene.Step();
-    EXPECT_FLOAT_EQ(scene.view->GetViewControls().wheelImpulse, 0.0f) << "consumed by the step";
+    EXPECT_FLOAT_EQ(Access::CameraController(*scene.view).GetViewControls().wheelImpulse, 0.0f)
+        << "consumed by the step";
     // The frame listener passes the typed character when there is one: "*" is 42, left Shift's code.
     scene.view->HandleKeyDown('*');
     scene.view->HandleMouseWheel(-1);
-    EXPECT_FLOAT_EQ(scene.view->GetViewControls().wheelImpulse, -20.0f);
+    EXPECT_FLOAT_EQ(Access::CameraController(*scene.view).GetViewControls().wheelImpulse, -20.0f);
     scene.view->HandleKeyUp(KC_LSHIFT);
     scene.view->HandleMouseWheel(1);
-    EXPECT_FLOAT_EQ(scene.view->GetViewControls().wheelImpulse, 2.0f);
+    EXPECT_FLOAT_EQ(Access::CameraController(*scene.view).GetViewControls().wheelImpulse, 2.0f);
 }
 
 struct KeyboardNode : graph::meta::Group, InputRecorder {};
@@ -218,7 +222,7 @@ struct PickScene : Scene {
         outer = scene->getRootSceneNode()->createChildSceneNode(eye->getDerivedPosition() +
                                                                 500.0f * eye->getDerivedDirection());
         outer->createChildSceneNode()->attachObject(cube);
-        view->RegisterSceneNode(outer, object.get());
+        Access::CameraController(*view).RegisterSceneNode(outer, object.get());
         // The ray query tests the world bounds that a drawn frame brings up to date.
         view->Redraw();
         Step();
@@ -248,21 +252,22 @@ TEST_F(OgreViewInteraction, AClickPicksUnlessTheMouseMovedThreePixels) {
     for (const ClickCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << "moved by (" << c.dx << ", " << c.dy << ")");
         scene.Click(2, 2, 0, 0); // the sky: nothing there, the selection goes
-        ASSERT_EQ(scene.view->GetSelectedOrientation(), nullptr);
+        ASSERT_EQ(Access::CameraController(*scene.view).GetSelectedOrientation(), nullptr);
         scene.Click(TestWidth / 2, TestHeight / 2, c.dx, c.dy);
-        EXPECT_EQ(scene.view->GetSelectedOrientation(),
+        EXPECT_EQ(Access::CameraController(*scene.view).GetSelectedOrientation(),
                   c.picks ? static_cast<graph::standardnodes::OrientationInterface*>(scene.object.get()) : nullptr);
     }
     // The widget follows the selected object.
     scene.Click(TestWidth / 2, TestHeight / 2, 0, 0);
     scene.Step();
-    const Ogre::Vector3 widget = scene.view->GetAxisWidget()->GetNode()->getPosition();
+    const Ogre::Vector3 widget = Access::CameraController(*scene.view).GetAxisWidget()->GetNode()->getPosition();
     const float* objectPosition = scene.object->GetPosition();
     EXPECT_NEAR(widget.x, objectPosition[0], 1e-3f);
     EXPECT_NEAR(widget.z, objectPosition[2], 1e-3f);
     scene.Click(2, 2, 0, 0);
     scene.Step();
-    EXPECT_GT(scene.view->GetAxisWidget()->GetNode()->getPosition().x, 1e22f) << "out of sight";
+    EXPECT_GT(Access::CameraController(*scene.view).GetAxisWidget()->GetNode()->getPosition().x, 1e22f)
+        << "out of sight";
 }
 
 // The picked object three metres ahead of the camera; its x axis runs across the screen.
@@ -292,23 +297,25 @@ struct WidgetScene : PickScene {
 TEST_F(OgreViewInteraction, DraggingAConeMovesTheObjectAlongItsAxis) {
     WidgetScene scene;
     ASSERT_TRUE(scene.view->HasView());
-    ASSERT_NE(scene.view->GetSelectedOrientation(), nullptr);
+    ASSERT_NE(Access::CameraController(*scene.view).GetSelectedOrientation(), nullptr);
     const math::Vector3 start = scene.Row(3);
     const auto [x, y] = scene.Pixel(Ogre::Vector3(0.9f, 0.0f, 0.0f));
     scene.view->HandleMouseMoved(x, y);
     scene.view->HandleMousePressed(MB_Left, x, y);
     scene.view->HandleMouseMoved(x + 20, y);
-    EXPECT_EQ(scene.view->GetDragMode(), View::DragAlongX);
-    EXPECT_EQ(scene.view->GetAxisWidget()->GetCone(0)->getSubEntity(0)->getMaterialName(), "Highlight");
+    EXPECT_EQ(Access::CameraController(*scene.view).GetDragMode(), Controller::DragAlongX);
+    EXPECT_EQ(Access::CameraController(*scene.view).GetAxisWidget()->GetCone(0)->getSubEntity(0)->getMaterialName(),
+              "Highlight");
     const math::Vector3 moved = scene.Row(3);
     // 20 pixels of a 240-pixel-high view 60° high, 3 m away.
     EXPECT_NEAR(moved.x - start.x, 20.0f * 2.0f * 3.0f * std::tan(0.5236f) / TestHeight, 0.03f);
     EXPECT_NEAR(moved.y, start.y, 1e-3f);
     EXPECT_NEAR(moved.z, start.z, 1e-3f);
     scene.view->HandleMouseReleased(MB_Left);
-    EXPECT_EQ(scene.view->GetDragMode(), View::DragNone);
-    EXPECT_EQ(scene.view->GetAxisWidget()->GetCone(0)->getSubEntity(0)->getMaterialName(), "Red");
-    EXPECT_NE(scene.view->GetSelectedOrientation(), nullptr) << "a drag is no click";
+    EXPECT_EQ(Access::CameraController(*scene.view).GetDragMode(), Controller::DragNone);
+    EXPECT_EQ(Access::CameraController(*scene.view).GetAxisWidget()->GetCone(0)->getSubEntity(0)->getMaterialName(),
+              "Red");
+    EXPECT_NE(Access::CameraController(*scene.view).GetSelectedOrientation(), nullptr) << "a drag is no click";
 }
 
 // The object's z axis points at the camera (a camera's frame): its ring is a circle on screen, and
@@ -325,8 +332,9 @@ TEST_F(OgreViewInteraction, DraggingARingTurnsTheObjectAboutItsAxis) {
     scene.view->HandleMouseMoved(x, y);
     scene.view->HandleMousePressed(MB_Left, x, y);
     scene.view->HandleMouseMoved(x, y - 10);
-    EXPECT_EQ(scene.view->GetDragMode(), View::DragAboutZ);
-    EXPECT_EQ(scene.view->GetAxisWidget()->GetRing(2)->getSubEntity(0)->getMaterialName(), "Highlight");
+    EXPECT_EQ(Access::CameraController(*scene.view).GetDragMode(), Controller::DragAboutZ);
+    EXPECT_EQ(Access::CameraController(*scene.view).GetAxisWidget()->GetRing(2)->getSubEntity(0)->getMaterialName(),
+              "Highlight");
     scene.view->HandleMouseReleased(MB_Left);
     ExpectNear(scene.Row(2), axis, 1e-3f);
     EXPECT_GT((scene.Row(0) - x0).Magnitude(), 0.05f);
@@ -363,9 +371,9 @@ TEST_F(OgreViewInteraction, TextLinesLieWhereTheirCoordinatesSay) {
     EXPECT_EQ(display.GetTextLine(1)->getCaption(), "cloud 3 at 2.5 km");
 
     // The cloud's line on the view's display, and ShowOSD.
-    const ogreimplementation::OgreCloud* link = scene.view->GetCloudLink(scene.cloud.get());
+    const ogreimplementation::OgreCloud* link = Access::CloudLink(*scene.view, scene.cloud.get());
     ASSERT_NE(link, nullptr);
-    const ogreimplementation::OgreOSDObject* osd = scene.view->GetOSD();
+    const ogreimplementation::OgreOSDObject* osd = Access::CameraController(*scene.view).GetOSD();
     ASSERT_NE(osd, nullptr);
     const Ogre::TextAreaOverlayElement* cloudLine = osd->GetTextLine(link->osdLine);
     ASSERT_NE(cloudLine, nullptr);

@@ -11,6 +11,7 @@
 #include "reflection/NodeFactory.h"
 #include "ui/MetaPropertyInterface.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
+#include "visual/ogreimplementation/OgreViewNodeTestAccess.h"
 #include "visual/representation/ShaderOptions.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ namespace {
 
 using base::SmartPtr;
 using View = ogreimplementation::OgreViewNode;
+using Access = ogreimplementation::OgreViewNodeTestAccess;
 using representation::ShaderOptions;
 
 constexpr const char* ViewClass = "velk::visual::ogreimplementation::OgreViewNode";
@@ -232,7 +234,7 @@ std::string RaisedFlags(const View& view) {
     add(view.Getclouds_need_relight(), "relight");
     add(view.Getclouds_need_render(), "render");
     add(view.Getclouds_need_rebuild(), "rebuild");
-    add(view.IsSkyRebuildPending(), "sky");
+    add(Access::IsSkyRebuildPending(view), "sky");
     return raised;
 }
 
@@ -380,7 +382,7 @@ TEST_F(OgreViewNode, CameraLinksFollowOnlyCamerasWithAPoseAndKeepTheirOrientatio
     view.AddChild(outer.get());
     view.AddChild(second.get());
 
-    const ogreimplementation::CameraLink* current = view.GetCurrentCamera();
+    const ogreimplementation::CameraLink* current = Access::CurrentCamera(view);
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(current->camera, first.get()) << "the first camera found becomes current";
     ASSERT_EQ(current->ancestors.size(), 2u);
@@ -388,11 +390,11 @@ TEST_F(OgreViewNode, CameraLinksFollowOnlyCamerasWithAPoseAndKeepTheirOrientatio
     EXPECT_EQ(current->ancestors[1], outer.get());
 
     view.SelectCamera(second.get());
-    ASSERT_NE(view.GetCurrentCamera(), nullptr);
-    EXPECT_EQ(view.GetCurrentCamera()->camera, second.get());
-    EXPECT_TRUE(view.GetCurrentCamera()->ancestors.empty());
+    ASSERT_NE(Access::CurrentCamera(view), nullptr);
+    EXPECT_EQ(Access::CurrentCamera(view)->camera, second.get());
+    EXPECT_TRUE(Access::CurrentCamera(view)->ancestors.empty());
     view.RemoveChild(second.get());
-    EXPECT_EQ(view.GetCurrentCamera(), nullptr);
+    EXPECT_EQ(Access::CurrentCamera(view), nullptr);
 }
 
 // The sun image is copied into the data directory's texture folder, except when it already is

@@ -11,6 +11,7 @@
 #include "visual/ogreimplementation/OgreEngine.h"
 #include "visual/ogreimplementation/OgreView.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
+#include "visual/ogreimplementation/OgreViewNodeTestAccess.h"
 #include "visual/representation/ShaderOptions.h"
 
 #include <OgreCamera.h>
@@ -29,6 +30,7 @@ namespace {
 using base::SmartPtr;
 using ogreimplementation::OgreEngine;
 using View = ogreimplementation::OgreViewNode;
+using Access = ogreimplementation::OgreViewNodeTestAccess;
 
 constexpr float FrameSeconds = 1.0f / 30;
 
@@ -90,7 +92,7 @@ TEST_F(OgreViewNodeWindow, StartingTwiceMakesOneViewAndAFactoryViewStartsOnlyWhe
     Scene scene;
     EXPECT_TRUE(scene.view->HasView()) << "a window view starts at once";
     EXPECT_EQ(OgreEngine::GetViewCount(), views + 1);
-    EXPECT_EQ(scene.view->GetStashPath(), OgreEngine::DefaultDataDirectory() + "/Ogre/materials/textures/stash_");
+    EXPECT_EQ(Access::StashPath(*scene.view), OgreEngine::DefaultDataDirectory() + "/Ogre/materials/textures/stash_");
 }
 
 struct DomeCase {
@@ -184,7 +186,7 @@ TEST_F(OgreViewNodeWindow, TheSkyRenderOptionMovesEveryCloudBetweenTheScenes) {
     auto scenesOfClouds = [&] {
         std::vector<Ogre::SceneManager*> scenes;
         for (const clouds::CellularCloudNode* cloud : {scene.cloud.get(), second.get()}) {
-            const ogreimplementation::OgreCloud* link = scene.view->GetCloudLink(cloud);
+            const ogreimplementation::OgreCloud* link = Access::CloudLink(*scene.view, cloud);
             EXPECT_NE(link, nullptr);
             if (!link || !link->sceneNode)
                 return scenes;

@@ -2,8 +2,10 @@
 // ending cleanly. Each of these runs in a process of its own (see CMakeLists.txt).
 #include "ViewFixtures.h"
 
+#include "base/SmartPtr.h"
 #include "visual/ogreimplementation/OgreEngine.h"
 #include "visual/ogreimplementation/OgreView.h"
+#include "visual/ogreimplementation/OgreViewNode.h"
 
 #include <OgreRenderSystem.h>
 #include <OgreRenderWindow.h>
@@ -14,6 +16,9 @@ namespace velk::visual::test {
 namespace {
 
 using ogreimplementation::OgreEngine;
+using ogreimplementation::OgreViewNode;
+
+constexpr const char* MissingDataDirectory = "/nonexistent/nephora-data";
 
 TEST(ViewStartup, StartsFromTheSavedConfigurationAndShutsDownInOrder) {
     ASSERT_EQ(OgreEngine::GetRoot(), nullptr);
@@ -45,11 +50,34 @@ TEST(ViewStartup, StartsFromTheSavedConfigurationAndShutsDownInOrder) {
 TEST(ViewStartupFailure, AMissingDataDirectoryLeavesTheLoopWithoutAView) {
     InputRecorder input;
     LoopHost host;
-    EXPECT_FALSE(host.loop.Start("/nonexistent/nephora-data", &input, &input, false));
+    EXPECT_FALSE(host.loop.Start(MissingDataDirectory, &input, &input, false));
     EXPECT_FALSE(host.loop.HasView());
     auto frame = host.loop.LockFrame();
     host.loop.FinishFrame(true);
     EXPECT_TRUE(host.resizes.empty());
+}
+
+// The result of a start that fails carries the engine's reason (a file of the missing data
+// directory, or no display at all) and nothing is printed; the designed action still reports it on
+// standard error.
+TEST(ViewStartupFailure, AViewThatCannotStartSaysWhyInItsResultAndPrintsNothing) {
+    base::SmartPtr<OgreViewNode> view(
+        new OgreViewNode(OgreViewNode::WindowPlacement{.width = TestWidth, .height = TestHeight}));
+    EXPECT_FALSE(view->HasView()) << "a placed view starts when asked";
+    view->SetDataDirectory(MissingDataDirectory);
+
+    ::testing::internal::CaptureStderr();
+    const base::Result started = view->StartView();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(started.Succeeded());
+    const std::string& reason = started.GetReason();
+    EXPECT_TRUE(reason.find(MissingDataDirectory) != std::string::npos || reason.find("X display") != std::string::npos)
+        << reason;
+    EXPECT_FALSE(view->HasView());
+
+    ::testing::internal::CaptureStderr();
+    view->DoActionStartView();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "The 3D view could not start: " + started.Message() + "\n");
 }
 
 } // namespace

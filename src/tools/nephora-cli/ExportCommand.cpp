@@ -5,12 +5,10 @@
 #include "ViewerScene.h"
 
 #include "visual/ogreimplementation/OgreImageWriter.h"
-#include "visual/ogreimplementation/OgreSkyRendering.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -57,30 +55,18 @@ void ExportCube(const CubeOptions& o) {
         scene.view->SetSkyTextureSize(o.size);
     RunViewerFrames(scene, SettleFrames);
     // The faces are BASE_<face>.EXT (.tga without an extension, .hdr for float faces).
-    std::string extension = velk::visual::ogreimplementation::FileNameExtension(o.out);
-    const std::string base = o.out.substr(0, o.out.size() - extension.size()) + "_";
-    if (o.hdr)
-        extension = ".hdr";
-    else if (extension.empty())
-        extension = ".tga";
-    std::error_code ignored;
-    for (const char* face : velk::visual::ogreimplementation::SkyRendering::CubeFaceNames)
-        std::filesystem::remove(base + face + extension, ignored);
-    scene.view->SaveCloudTexture(o.out, !o.noSkyColour, o.hdr, 1.0f, o.includeSun);
-    for (const char* face : velk::visual::ogreimplementation::SkyRendering::CubeFaceNames)
-        if (!std::filesystem::exists(base + face + extension))
-            throw UsageError("the cube face " + base + face + extension + " could not be written");
+    const velk::base::Result written = scene.view->SaveCloudTexture(o.out, !o.noSkyColour, o.hdr, 1.0f, o.includeSun);
+    if (!written)
+        throw UsageError(written.Message());
 }
 
 void ExportGradient(const GradientOptions& o) {
     CheckImageExtension(o.out, false);
     ViewerScene scene = AssembleViewerScene(o.scene);
     RunViewerFrames(scene, 1);
-    std::error_code ignored;
-    std::filesystem::remove(o.out, ignored);
-    scene.view->SaveSkyTexture(o.out, o.rows, o.columns, o.bits);
-    if (!std::filesystem::exists(o.out))
-        throw UsageError("the sky gradient " + o.out + " could not be written");
+    const velk::base::Result written = scene.view->SaveSkyTexture(o.out, o.rows, o.columns, o.bits);
+    if (!written)
+        throw UsageError(written.Message());
 }
 
 void AddSceneOptions(CLI::App* command, ViewerSceneOptions& scene) {

@@ -13,8 +13,8 @@
 #include <OgreRenderWindow.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,18 +52,15 @@ void Render(const RenderOptions& o) {
     RunViewerFrames(scene, o.frames);
     Ogre::RenderWindow* window = view.GetView()->GetRenderWindow();
     if (!o.out.empty()) {
-        const std::string error =
-            WriteImage8(o.out, static_cast<int>(window->getWidth()), static_cast<int>(window->getHeight()),
-                        ReadWindow(window));
+        const std::string error = WriteImage8(o.out, static_cast<int>(window->getWidth()),
+                                              static_cast<int>(window->getHeight()), ReadWindow(window));
         if (!error.empty())
             throw UsageError(error);
     }
     if (!o.screenshot.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(o.screenshot, ignored);
-        view.Screenshot(o.screenshot, o.hdrFile);
-        if (!std::filesystem::exists(o.screenshot))
-            throw std::runtime_error("the screenshot " + o.screenshot + " could not be written");
+        const velk::base::Result written = view.Screenshot(o.screenshot, o.hdrFile);
+        if (!written)
+            throw std::runtime_error(written.Message());
     }
 }
 
@@ -86,8 +83,9 @@ void AddRenderCommand(CLI::App& app) {
     command->add_option("--technique", options->scene.technique, "Cloud technique (default: as the view settings say)")
         ->check(CLI::IsMember({"slice", "raytrace", "realtime"}));
     command->add_option("--frames", options->frames, "Frames to draw before saving")->check(CLI::Range(1, 100000));
-    auto* azimuth = command->add_option("--look-azimuth", options->scene.lookAzimuth,
-                                        "Camera direction: azimuth in degrees as the sky reports the sun's (default 0)");
+    auto* azimuth =
+        command->add_option("--look-azimuth", options->scene.lookAzimuth,
+                            "Camera direction: azimuth in degrees as the sky reports the sun's (default 0)");
     auto* elevation = command->add_option("--look-elevation", options->scene.lookElevation,
                                           "Camera direction, degrees above the horizon (default 20)");
     command->callback([options, azimuth, elevation] {

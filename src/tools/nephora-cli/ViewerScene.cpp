@@ -12,8 +12,6 @@
 #include "visual/representation/ShaderOptions.h"
 
 #include <cmath>
-#include <iostream>
-#include <sstream>
 #include <stdexcept>
 
 namespace nephora::cli {
@@ -40,20 +38,12 @@ void ApplyTechnique(OgreViewNode& view, const std::string& technique) {
 ViewerScene AssembleViewerScene(const ViewerSceneOptions& o) {
     ViewerScene scene;
     scene.root = new velk::graph::meta::Group;
-    // A window of its own (parent 0), started at once. The view reports a failed start on standard
-    // error; that report becomes the one line of the error.
-    std::ostringstream report;
-    std::streambuf* const standardError = std::cerr.rdbuf(report.rdbuf());
-    SmartPtr<OgreViewNode> owner(new OgreViewNode(0, 0, o.width, o.height, 0, 0));
-    std::cerr.rdbuf(standardError);
+    // A window of its own (parent 0), started at once; a failed start is the one line of the error.
+    SmartPtr<OgreViewNode> owner(new OgreViewNode(OgreViewNode::WindowPlacement{.width = o.width, .height = o.height}));
     OgreViewNode* view = owner.get();
     scene.view = view;
-    if (!view->HasView()) {
-        std::string reason = report.str();
-        while (!reason.empty() && reason.back() == '\n')
-            reason.pop_back();
-        throw std::runtime_error(reason.empty() ? "the 3D view could not start" : reason);
-    }
+    if (const velk::base::Result started = view->StartView(); !started)
+        throw std::runtime_error("The 3D view could not start: " + started.Message());
 
     // The viewer reads the shader options a user saved but never writes them back.
     auto* shaderOptions = new velk::visual::representation::ShaderOptions;
@@ -93,8 +83,8 @@ ViewerScene AssembleViewerScene(const ViewerSceneOptions& o) {
         const velk::math::Vector3 direction(-std::sin(azimuth) * std::cos(elevation),
                                             std::cos(azimuth) * std::cos(elevation), std::sin(elevation));
         // The camera's up must be at right angles to its direction: the world's up, tilted back.
-        const velk::math::Vector3 up(std::sin(azimuth) * std::sin(elevation),
-                                     -std::cos(azimuth) * std::sin(elevation), std::cos(elevation));
+        const velk::math::Vector3 up(std::sin(azimuth) * std::sin(elevation), -std::cos(azimuth) * std::sin(elevation),
+                                     std::cos(elevation));
         scene.camera->LookInDirection(direction, up);
     }
     view->AddChild(scene.camera);

@@ -2,6 +2,7 @@
 
 #include "clouds/CloudInterface.h"
 #include "clouds/TextureGenerator.h"
+#include "math/Angles.h"
 #include "sky/SkyInterface.h"
 #include "visual/ogreimplementation/OgreEnumerationValues.h"
 
@@ -39,10 +40,10 @@ Ogre::String PreprocessorDefinesFromCompileArguments(const Ogre::String& argumen
 
 namespace {
 
+using math::Pi;
 using math::Vector3;
 namespace TextureGenerator = clouds::TextureGenerator;
 
-constexpr float Pi = 3.14159265358979f;
 const char* const Group = "General";
 
 // Process-wide suffixes: one more "_" for every object (and every program made), so that no two

@@ -1,10 +1,16 @@
 #include "visual/ogreimplementation/OgreImageWriter.h"
 
+#include <OgreDataStream.h>
+#include <OgreException.h>
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreImage.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace velk::visual::ogreimplementation {
@@ -26,14 +32,37 @@ std::string LowerExtension(const std::string& fileName) {
     return extension;
 }
 
-// The converted pixels, flipped for TGA, saved; the memory is the caller's.
-void Save(std::vector<Ogre::uchar>& memory, unsigned width, unsigned height, Ogre::PixelFormat format,
-          const std::string& fileName) {
-    Ogre::Image image;
-    image.loadDynamicImage(memory.data(), width, height, 1, format, false);
-    if (LowerExtension(fileName) == ".tga")
-        image.flipAroundX();
-    image.save(fileName);
+// The converted pixels, flipped for TGA, encoded and written; the memory is the caller's. OGRE's
+// codec can write the file itself but does not tell when that fails: the image is encoded in memory
+// and written here, where every failure is seen. A file written in part is removed.
+base::Result Save(std::vector<Ogre::uchar>& memory, unsigned width, unsigned height, Ogre::PixelFormat format,
+                  const std::string& fileName) {
+    const std::string extension = LowerExtension(fileName);
+    if (extension.empty())
+        return base::Result::Failure(fileName, "the file name has no image type");
+    std::string encoded;
+    try {
+        Ogre::Image image;
+        image.loadDynamicImage(memory.data(), width, height, 1, format, false);
+        if (extension == ".tga")
+            image.flipAroundX();
+        encoded = image.encode(extension.substr(1))->getAsString();
+    } catch (const Ogre::Exception& error) {
+        return base::Result::Failure(fileName, error.getDescription());
+    }
+    errno = 0;
+    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
+    if (!file)
+        return base::Result::Failure(fileName, errno != 0 ? std::strerror(errno) : "cannot be opened for writing");
+    file.write(encoded.data(), static_cast<std::streamsize>(encoded.size()));
+    file.close();
+    if (!file) {
+        const std::string reason = errno != 0 ? std::strerror(errno) : "cannot be written whole";
+        std::error_code ignored;
+        std::filesystem::remove(fileName, ignored);
+        return base::Result::Failure(fileName, reason);
+    }
+    return {};
 }
 
 } // namespace
@@ -45,25 +74,34 @@ Ogre::PixelFormat ImageFileFormat(const std::string& fileName, Ogre::PixelFormat
     return Ogre::PixelUtil::hasAlpha(requested) ? Ogre::PF_R8G8B8A8 : Ogre::PF_R8G8B8;
 }
 
-void WriteTextureToFile(const Ogre::TexturePtr& texture, const std::string& fileName, Ogre::PixelFormat format) {
+base::Result WriteTextureToFile(const Ogre::TexturePtr& texture, const std::string& fileName,
+                                Ogre::PixelFormat format) {
     const Ogre::HardwarePixelBufferSharedPtr buffer = texture->getBuffer(0, 0);
     const unsigned width = static_cast<unsigned>(buffer->getWidth());
     const unsigned height = static_cast<unsigned>(buffer->getHeight());
     const Ogre::PixelFormat fileFormat = ImageFileFormat(fileName, format);
     std::vector<Ogre::uchar> memory(Ogre::PixelUtil::getMemorySize(width, height, 1, fileFormat));
     const Ogre::PixelBox box(width, height, 1, fileFormat, memory.data());
-    buffer->blitToMemory(box);
-    Save(memory, width, height, fileFormat, fileName);
+    try {
+        buffer->blitToMemory(box);
+    } catch (const Ogre::Exception& error) {
+        return base::Result::Failure(fileName, error.getDescription());
+    }
+    return Save(memory, width, height, fileFormat, fileName);
 }
 
-void WritePixelsToFile(const Ogre::PixelBox& pixels, const std::string& fileName, Ogre::PixelFormat format) {
+base::Result WritePixelsToFile(const Ogre::PixelBox& pixels, const std::string& fileName, Ogre::PixelFormat format) {
     const unsigned width = static_cast<unsigned>(pixels.getWidth());
     const unsigned height = static_cast<unsigned>(pixels.getHeight());
     const Ogre::PixelFormat fileFormat = ImageFileFormat(fileName, format);
     std::vector<Ogre::uchar> memory(Ogre::PixelUtil::getMemorySize(width, height, 1, fileFormat));
     const Ogre::PixelBox box(width, height, 1, fileFormat, memory.data());
-    Ogre::PixelUtil::bulkPixelConversion(pixels, box);
-    Save(memory, width, height, fileFormat, fileName);
+    try {
+        Ogre::PixelUtil::bulkPixelConversion(pixels, box);
+    } catch (const Ogre::Exception& error) {
+        return base::Result::Failure(fileName, error.getDescription());
+    }
+    return Save(memory, width, height, fileFormat, fileName);
 }
 
 } // namespace velk::visual::ogreimplementation

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <OgrePixelFormat.h>
 #include <OgreTexture.h>
 
@@ -17,10 +19,11 @@ std::string FileNameExtension(const std::string& path);
 
 Ogre::PixelFormat ImageFileFormat(const std::string& fileName, Ogre::PixelFormat requested);
 
-// Face 0, mipmap 0 of the texture (a render texture too) into the file. Throws Ogre::Exception.
-void WriteTextureToFile(const Ogre::TexturePtr& texture, const std::string& fileName, Ogre::PixelFormat format);
+// Face 0, mipmap 0 of the texture (a render texture too) into the file. A failure names the file
+// and says why it was not written (the system's reason, or the engine's).
+base::Result WriteTextureToFile(const Ogre::TexturePtr& texture, const std::string& fileName, Ogre::PixelFormat format);
 
-// Pixels in memory (rows from the top) into the file. Throws Ogre::Exception.
-void WritePixelsToFile(const Ogre::PixelBox& pixels, const std::string& fileName, Ogre::PixelFormat format);
+// Pixels in memory (rows from the top) into the file; a failure as above.
+base::Result WritePixelsToFile(const Ogre::PixelBox& pixels, const std::string& fileName, Ogre::PixelFormat format);
 
 } // namespace velk::visual::ogreimplementation

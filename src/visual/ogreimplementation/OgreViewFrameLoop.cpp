@@ -12,7 +12,7 @@
 #include <OgreRoot.h>
 #include <OgreTimer.h>
 
-#include <iostream>
+#include <utility>
 
 namespace velk::visual::ogreimplementation {
 
@@ -27,10 +27,11 @@ OgreViewFrameLoop::~OgreViewFrameLoop() {
     m_View.reset();
 }
 
-bool OgreViewFrameLoop::Start(const std::string& dataDirectory, graph::standardnodes::KeyboardInterface* keyboard,
-                              graph::standardnodes::MouseInterface* mouse, bool showFrameStats) {
+base::Result OgreViewFrameLoop::Start(const std::string& dataDirectory,
+                                      graph::standardnodes::KeyboardInterface* keyboard,
+                                      graph::standardnodes::MouseInterface* mouse, bool showFrameStats) {
     if (m_View)
-        return true;
+        return {};
     const std::string directory = dataDirectory.empty() ? dataDirectory : dataDirectory + "/";
     try {
         constexpr bool NoVSync = true;
@@ -43,12 +44,12 @@ bool OgreViewFrameLoop::Start(const std::string& dataDirectory, graph::standardn
     } catch (const Ogre::Exception& error) {
         // Only the description: the exception may come from a render system that the failed
         // start-up has already unloaded, and its full description reads that library's strings.
-        std::cerr << "The 3D view could not start: " << error.getDescription() << '\n';
+        std::string reason = error.getDescription();
         m_FrameListener.reset();
         m_View.reset();
-        return false;
+        return base::Result::Failure(std::string(), std::move(reason));
     }
-    return true;
+    return {};
 }
 
 std::unique_lock<std::recursive_timed_mutex> OgreViewFrameLoop::LockFrame() {

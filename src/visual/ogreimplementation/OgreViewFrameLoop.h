@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -46,10 +48,11 @@ public:
 
     // Starts the view once: the engine objects (OgreView, in the data directory, which may be
     // empty for the working directory) and the frame listener, registered with the Root, with the
-    // statistics overlay shown or not. Later calls do nothing. An engine that cannot start is
-    // reported on standard error and leaves the loop without a view (false).
-    bool Start(const std::string& dataDirectory, graph::standardnodes::KeyboardInterface* keyboard,
-               graph::standardnodes::MouseInterface* mouse, bool showFrameStats);
+    // statistics overlay shown or not. Later calls succeed at once. An engine that cannot start
+    // leaves the loop without a view; the failure carries the engine's reason, and nothing is
+    // printed.
+    base::Result Start(const std::string& dataDirectory, graph::standardnodes::KeyboardInterface* keyboard,
+                       graph::standardnodes::MouseInterface* mouse, bool showFrameStats);
     bool HasView() const { return m_View != nullptr; }
     OgreView* GetView() const { return m_View.get(); }
     const std::shared_ptr<OgreView>& GetSharedView() const { return m_View; }

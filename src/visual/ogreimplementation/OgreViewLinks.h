@@ -1,6 +1,10 @@
 #pragma once
 
+#include "visual/ogreimplementation/OgreCloudObject.h"
+#include "visual/ogreimplementation/OgreDebugObject.h"
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,12 +25,9 @@ class VisualDebugInterface;
 } // namespace velk::graph::standardnodes
 
 // What the 3D view keeps for each node of interest below it: one link per tracked node, created
-// when the node arrives below the view and dropped after its last route is gone.
+// when the node arrives below the view and dropped after its last route is gone. A link owns the
+// engine objects made for its node.
 namespace velk::visual::ogreimplementation {
-
-class OgreCloudInterface;
-class OgreCloudObject;
-class OgreDebugObject;
 
 // A scene camera. Only nodes that are both a camera and an orientation are followed; ancestors
 // holds the orientations of the groups between the camera and the view, nearest first.
@@ -44,7 +45,7 @@ struct OgreOrientation {
 
 // Line segments drawn for debugging; the object and its node exist while the view does.
 struct OgreDebug {
-    OgreDebugObject* object = nullptr;
+    std::unique_ptr<OgreDebugObject> object;
     Ogre::SceneNode* sceneNode = nullptr;
     graph::standardnodes::VisualDebugInterface* debug = nullptr;
 };
@@ -63,12 +64,12 @@ struct Ogre3DObject {};
 struct OgreParticleSystem {};
 
 // One cloud and its renderer. The renderer object and its scene node exist while the view does;
-// object and renderer are the same OgreCloudObject, once as a movable object and once as the
-// interface the view drives it through. The two change detectors are kept per cloud: one value
+// object owns the OgreCloudObject (the movable object in the scene), renderer is the same object
+// seen as the interface the view drives it through. The two change detectors are kept per cloud: one value
 // shared by all clouds would see a change on every update as soon as two clouds differ.
 struct OgreCloud {
     Ogre::SceneNode* sceneNode = nullptr;
-    OgreCloudObject* object = nullptr;
+    std::unique_ptr<OgreCloudObject> object;
     OgreCloudInterface* renderer = nullptr;
     clouds::CloudInterface* cloud = nullptr;
     // The cloud's line on the on-screen display; none while the view has no display.

@@ -1,15 +1,18 @@
 #include "visual/ogreimplementation/OgreViewNode.h"
 
+#include "math/Angles.h"
+#include "visual/ogreimplementation/OgreCameraController.h"
 #include "visual/ogreimplementation/OgreCloudInterface.h"
 #include "visual/ogreimplementation/OgreDebugObject.h"
 #include "visual/ogreimplementation/OgreEngine.h"
 #include "visual/ogreimplementation/OgreFrameListener.h"
 #include "visual/ogreimplementation/OgreHDRListener.h"
+#include "visual/ogreimplementation/OgreImageExporter.h"
 #include "visual/ogreimplementation/OgreLensFlare.h"
+#include "visual/ogreimplementation/OgreSkyPresenter.h"
 #include "visual/ogreimplementation/OgreView.h"
 
 #include <OgreCamera.h>
-#include <OgreHighLevelGpuProgramManager.h>
 #include <OgreLight.h>
 #include <OgreMatrix4.h>
 #include <OgreProfiler.h>
@@ -32,7 +35,6 @@ namespace {
 // Window size of a factory-made view that is started later (pixels).
 constexpr int FactoryWidth = 800;
 constexpr int FactoryHeight = 600;
-constexpr float RadiansPerDegree = 0.017453292f;
 
 // The view runs below the interactive work of the program: the thread that makes it drops to a
 // lower priority (two nice steps, as "lowest" is two steps below normal). A system that refuses
@@ -54,14 +56,25 @@ Ogre::Matrix4 FrameMatrix(const float* m) {
 
 } // namespace
 
-OgreViewNode::OgreViewNode() : m_Loop(*this, 0, 0, FactoryWidth, FactoryHeight, 0, 0) {}
+OgreViewNode::OgreViewNode()
+    : m_Loop(*this, 0, 0, FactoryWidth, FactoryHeight, 0, 0),
+      m_ImageExporter(std::make_unique<OgreImageExporter>(*this)),
+      m_SkyPresenter(std::make_unique<OgreSkyPresenter>(*this)),
+      m_CameraController(std::make_unique<OgreCameraController>(*this)) {}
 
 OgreViewNode::OgreViewNode(int left, int top, int width, int height, unsigned long parentWindow,
                            unsigned long inputWindow)
-    : m_Loop(*this, left, top, width, height, parentWindow, inputWindow) {
+    : OgreViewNode(WindowPlacement{left, top, width, height, parentWindow, inputWindow}) {
+    DoActionStartView();
+}
+
+OgreViewNode::OgreViewNode(const WindowPlacement& window)
+    : m_Loop(*this, window.left, window.top, window.width, window.height, window.parentWindow, window.inputWindow),
+      m_ImageExporter(std::make_unique<OgreImageExporter>(*this)),
+      m_SkyPresenter(std::make_unique<OgreSkyPresenter>(*this)),
+      m_CameraController(std::make_unique<OgreCameraController>(*this)) {
     m_SuperFastSkyDome = true;
     LowerThreadPriority();
-    DoActionStartView();
 }
 
 // The links own engine objects and every cloud knows this view as a client: both are let go while
@@ -126,19 +139,24 @@ std::istream& OgreViewNode::StreamIn(std::istream& stream) {
 // Start and frame
 
 void OgreViewNode::DoActionStartView() {
+    if (const base::Result started = StartView(); !started)
+        std::cerr << "The 3D view could not start: " << started.Message() << '\n';
+}
+
+base::Result OgreViewNode::StartView() {
     if (m_Loop.HasView())
-        return;
-    if (!m_Loop.Start(GetEffectiveDataDirectory(), this, this, m_ShowFrameStats))
-        return;
+        return {};
+    if (base::Result started = m_Loop.Start(GetEffectiveDataDirectory(), this, this, m_ShowFrameStats); !started)
+        return started;
     OgreView* view = m_Loop.GetView();
     m_StashPath = TexturePath("stash_");
-    m_GpuProgramManager = Ogre::HighLevelGpuProgramManager::getSingletonPtr();
+    m_SkyPresenter->Start();
     CreateSkyLights();
     Ogre::Light* sun = view->GetLight();
     m_LensFlare =
         std::make_shared<OgreLensFlare>(sun->getDerivedPosition(), view->GetCamera(), view->GetMainSceneManager());
     m_LensFlare->SetMoonVisible(m_ShowMoon);
-    StartInteraction();
+    m_CameraController->Start();
     ChangedHDR();
     ChangedShowOSD();
     ChangedProfiling();
@@ -148,9 +166,10 @@ void OgreViewNode::DoActionStartView() {
     for (Node* node : m_DebugSources.GetNodes())
         if (OgreDebug* link = m_DebugSources.GetLink(node); link && link->debug)
             CreateDebugObject(*link);
-    InitSky();
+    m_SkyPresenter->InitSky();
     for (OgreCloud* link : CloudLinks())
         CreateCloudObject(*link);
+    return {};
 }
 
 // "Light1" … "Light4" carry sky parameters to the shaders (see SkyRendering::SetShaderCarriers);
@@ -186,9 +205,9 @@ bool OgreViewNode::TimeStep(float seconds) {
 
     // The engine reloaded the shared textures: their contents are gone.
     if (view->GetTexturesLost()) {
-        CreateSkyLookup();
+        m_SkyPresenter->CreateSkyLookup();
         if (m_SkyRenderOption == SkyRenderCubeMap || m_CubeMapSky)
-            RestoreStashedSkyCube();
+            m_SkyPresenter->RestoreStashedSkyCube();
         m_SkyRebuild = true;
         view->SetTexturesLost(false);
         for (OgreCloud* link : CloudLinks())
@@ -198,21 +217,19 @@ bool OgreViewNode::TimeStep(float seconds) {
         Redraw();
     }
 
-    if (sky && sky->GetAtmosphericChecksum() != m_SkyChecksum) {
+    if (sky && m_SkyPresenter->TakeAtmosphereChange(*sky))
         Rerender();
-        m_SkyChecksum = sky->GetAtmosphericChecksum();
-    }
 
     // Keyboard camera control and the selection widgets belong to the view's interaction; the
     // tracker passes let the view camera follow the scene camera and update the sky and clouds.
-    HandleViewControls(seconds);
-    PlaceAxisWidget();
+    m_CameraController->HandleViewControls(seconds);
+    m_CameraController->PlaceAxisWidget();
     SelectorsUpdate();
     // The cloud update remakes the sky's cube map and fast dome when asked; without clouds that
     // falls to the frame, or the dome would stay empty.
     if (m_SkyRebuild && m_Sky.Get()) {
-        MakeCubeMapBlueSky();
-        RemakeFastSky();
+        m_ImageExporter->MakeCubeMapBlueSky();
+        m_SkyPresenter->RemakeFastSky();
         m_SkyRebuild = false;
     }
 
@@ -249,7 +266,41 @@ void OgreViewNode::ChildModified(Node* node) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Change hooks (the cloud and sky ones are in OgreViewNodeClouds.cpp and OgreViewNodeSky.cpp)
+// Keys and mouse: the camera controls; keys also reach the keyboard nodes below the view.
+
+void OgreViewNode::HandleKeyDown(int key) {
+    m_CameraController->HandleKeyDown(key);
+    for (Node* node : m_Keyboards.GetNodes())
+        if (KeyboardLink* link = m_Keyboards.GetLink(node); link && link->keyboard)
+            link->keyboard->HandleKeyDown(key);
+}
+
+void OgreViewNode::HandleKeyUp(int key) {
+    m_CameraController->HandleKeyUp(key);
+    for (Node* node : m_Keyboards.GetNodes())
+        if (KeyboardLink* link = m_Keyboards.GetLink(node); link && link->keyboard)
+            link->keyboard->HandleKeyUp(key);
+}
+
+void OgreViewNode::HandleMouseMoved(int x, int y) { m_CameraController->HandleMouseMoved(x, y); }
+
+void OgreViewNode::HandleMouseWheel(int delta) { m_CameraController->HandleMouseWheel(delta); }
+
+void OgreViewNode::HandleMousePressed(int button, int x, int y) {
+    m_CameraController->HandleMousePressed(button, x, y);
+}
+
+void OgreViewNode::HandleMouseReleased(int button) { m_CameraController->HandleMouseReleased(button); }
+
+// ---------------------------------------------------------------------------------------------
+// Change hooks (the cloud ones are in OgreViewNodeClouds.cpp, HDR in OgreViewNodeHDR.cpp)
+
+void OgreViewNode::ChangedShowOSD() {
+    if (m_CameraController->ShowOSD(m_ShowOSD))
+        Redraw();
+}
+
+void OgreViewNode::ChangedSuperFastSkyDome() { m_SkyPresenter->ShowLiveDome(); }
 
 void OgreViewNode::ChangedShowFrameStats() {
     if (OgreFrameListener* listener = m_Loop.GetFrameListener())
@@ -298,8 +349,8 @@ void OgreViewNode::HandleNode(Node*, CameraLink* link) {
 
     // A field of view of 0 follows from the other one and the window's shape; a camera with neither
     // leaves the view's fields as they are.
-    float horizontal = link->camera->GetHorizontalFieldOfViewDegrees() * RadiansPerDegree;
-    float vertical = link->camera->GetVerticalFieldOfViewDegrees() * RadiansPerDegree;
+    float horizontal = math::DegreesToRadians(link->camera->GetHorizontalFieldOfViewDegrees());
+    float vertical = math::DegreesToRadians(link->camera->GetVerticalFieldOfViewDegrees());
     const float width = static_cast<float>(m_Loop.GetWidth());
     const float height = static_cast<float>(m_Loop.GetHeight());
     if (horizontal == 0.0f && vertical != 0.0f)
@@ -331,10 +382,7 @@ void OgreViewNode::InitNode(Node* node, OgreOrientation* link) {
     link->orientation = dynamic_cast<graph::standardnodes::OrientationInterface*>(node);
 }
 
-void OgreViewNode::RemovingNode(Node*, OgreOrientation* link) {
-    if (m_SelectedOrientation == link)
-        m_SelectedOrientation = nullptr;
-}
+void OgreViewNode::RemovingNode(Node*, OgreOrientation* link) { m_CameraController->ForgetOrientation(link); }
 
 void OgreViewNode::InitNode(Node* node, KeyboardLink* link) {
     link->keyboard = dynamic_cast<graph::standardnodes::KeyboardInterface*>(node);
@@ -343,6 +391,14 @@ void OgreViewNode::InitNode(Node* node, KeyboardLink* link) {
 void OgreViewNode::InitNode(Node* node, OSDLink* link) {
     link->text = dynamic_cast<graph::standardnodes::TextOSDInterface*>(node);
 }
+
+// Text nodes carry no text items yet: the display only follows ShowOSD. This runs every frame, so
+// it asks for no redraw.
+void OgreViewNode::HandleNode(Node*, OSDLink*) { m_CameraController->ShowOSD(m_ShowOSD); }
+
+void OgreViewNode::InitNode(Node*, sky::SkyInterface*) { m_SkyPresenter->InitSky(); }
+
+void OgreViewNode::HandleNode(Node*, sky::SkyInterface* sky) { m_SkyPresenter->Update(sky); }
 
 void OgreViewNode::InitNode(Node* node, OgreDebug* link) {
     link->debug = dynamic_cast<graph::standardnodes::VisualDebugInterface*>(node);
@@ -362,9 +418,9 @@ void OgreViewNode::RemovingNode(Node*, OgreDebug* link) { DestroyDebugObject(*li
 // Movable objects need names that are unique in their scene manager.
 void OgreViewNode::CreateDebugObject(OgreDebug& link) {
     static unsigned count = 0;
-    link.object = new OgreDebugObject("debug" + std::to_string(++count));
+    link.object = std::make_unique<OgreDebugObject>("debug" + std::to_string(++count));
     link.sceneNode = GetView()->GetMainSceneManager()->getRootSceneNode()->createChildSceneNode();
-    link.sceneNode->attachObject(link.object);
+    link.sceneNode->attachObject(link.object.get());
 }
 
 void OgreViewNode::DestroyDebugObject(OgreDebug& link) {
@@ -373,8 +429,27 @@ void OgreViewNode::DestroyDebugObject(OgreDebug& link) {
         link.sceneNode->getCreator()->destroySceneNode(link.sceneNode);
         link.sceneNode = nullptr;
     }
-    delete link.object;
-    link.object = nullptr;
+    link.object.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sky and image output
+
+void OgreViewNode::InitShaders() { m_SkyPresenter->InitShaders(); }
+
+bool OgreViewNode::CheckForRedraw() const { return m_SkyPresenter->CheckForRedraw(); }
+
+base::Result OgreViewNode::Screenshot(const std::string& path, bool hdrFile) {
+    return m_ImageExporter->Screenshot(path, hdrFile);
+}
+
+base::Result OgreViewNode::SaveSkyTexture(const std::string& path, unsigned rows, unsigned columns, unsigned bits) {
+    return m_ImageExporter->SaveSkyTexture(path, rows, columns, bits);
+}
+
+base::Result OgreViewNode::SaveCloudTexture(const std::string& path, bool includeSkyColour, bool hdr, float exposure,
+                                            bool includeSun) {
+    return m_ImageExporter->SaveCloudTexture(path, includeSkyColour, hdr, exposure, includeSun);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Result.h"
 #include "clouds/CloudClientInterface.h"
 #include "clouds/CloudInterface.h"
 #include "graph/camera/CameraInterface.h"
@@ -16,31 +17,29 @@
 #include "math/Quaternion.h"
 #include "math/Vector3.h"
 #include "sky/SkyInterface.h"
-#include "sky/float4.h"
 #include "visual/ogreimplementation/OgreViewFrameLoop.h"
 #include "visual/ogreimplementation/OgreViewLinks.h"
-#include "visual/ogreimplementation/RedrawCheck.h"
 #include "visual/representation/ShaderOptions.h"
 #include "visual/representation/ViewInterface.h"
 
 #include <iosfwd>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Ogre {
 class CompositorInstance;
-class HighLevelGpuProgramManager;
-} // namespace Ogre
+}
 
 namespace velk::visual::ogreimplementation {
 
-class OgreAxisWidget;
+class OgreCameraController;
 class OgreHDRListener;
+class OgreImageExporter;
 class OgreLensFlare;
-class OgreOSDObject;
+class OgreSkyPresenter;
 class OgreView;
+class OgreViewNodeTestAccess;
 
 // The view settings: (Type, Name, Ordinal, Kind, Default, [Minimum, Maximum,] Hook, Virtual,
 // Help). Distances in metres, times in hours. The five lower-case flags are the state of the
@@ -105,8 +104,13 @@ class OgreView;
 // OGRE objects, decides when clouds must be regenerated, relit, rebuilt or re-rendered, and draws
 // one frame per time step, only when something changed unless AlwaysDraw is set.
 //
-// A view made with window geometry starts its engine objects at once; one made by the node factory
-// has none until the action StartView, and until then keeps and streams its settings only.
+// A view made with window geometry starts its engine objects at once (one made with a
+// WindowPlacement when StartView is called); one made by the node factory has none until the
+// action StartView, and until then keeps and streams its settings only.
+//
+// Three parts of the view are classes of their own that it owns and forwards to: the image output
+// (OgreImageExporter), the sky (OgreSkyPresenter) and the interaction with the on-screen display
+// (OgreCameraController).
 //
 // Node streams (little-endian): definition — no header (a group writes none), the 31 definition
 // properties in ordinal order (bool 1 byte, numbers 4, WindVector its 16-byte image, DataDirectory
@@ -127,11 +131,24 @@ public:
     VELK_DECLARE_PROPERTIES(VELK_OGRE_VIEW_NODE_PROPERTIES)
 
 public:
+    // Where a view's window goes: at (left, top), width × height pixels. parentWindow 0 gives the
+    // view a top-level window of its own; inputWindow 0 reads input from parentWindow.
+    struct WindowPlacement {
+        int left = 0;
+        int top = 0;
+        int width = 800;
+        int height = 600;
+        unsigned long parentWindow = 0;
+        unsigned long inputWindow = 0;
+    };
+
     // A view without engine objects (the node factory's).
     OgreViewNode();
-    // A view in a window at (left, top) of width × height pixels, started at once. parentWindow 0
-    // gives the view a top-level window of its own; inputWindow 0 reads input from parentWindow.
+    // A view in a window, started at once; a failed start is reported on standard error.
     OgreViewNode(int left, int top, int width, int height, unsigned long parentWindow, unsigned long inputWindow);
+    // A view in a window that starts when asked (StartView), for a caller that wants to know how
+    // the start went.
+    explicit OgreViewNode(const WindowPlacement& window);
     ~OgreViewNode() override;
     OgreViewNode(const OgreViewNode&) = delete;
 
@@ -161,7 +178,7 @@ public:
     // The view camera's position (metres); left unchanged without a view.
     void GetViewPosition(float* position) const override;
 
-    // --- KeyboardInterface, MouseInterface ---
+    // --- KeyboardInterface, MouseInterface (the camera controls, and keys for the keyboard nodes) ---
     void HandleKeyDown(int key) override;
     void HandleKeyUp(int key) override;
     void HandleMouseMoved(int x, int y) override;
@@ -175,8 +192,11 @@ public:
     void Relight() override;
     void Rerender() override;
 
-    // --- Actions ---
-    // Starts the engine objects once; later calls do nothing.
+    // --- Start ---
+    // Starts the engine objects once; later calls succeed at once. A view that cannot start stays
+    // without engine objects; the failure carries the engine's reason, and nothing is printed.
+    base::Result StartView();
+    // The action StartView: StartView, with a failure reported on standard error.
     void DoActionStartView();
 
     // --- Cloud work ---
@@ -199,31 +219,10 @@ public:
     virtual void ChangedSuperFastSkyDome();
     virtual void ChangedAnimatedClouds();
 
-    // --- Graph binding (the trackers call these) ---
-    void InitNode(Node* node, CameraLink* link, std::vector<Node*>& path);
-    void HandleNode(Node* node, CameraLink* link);
-    void RemovingNode(Node* node, CameraLink* link);
-    void InitNode(Node* node, OgreOrientation* link);
-    void RemovingNode(Node* node, OgreOrientation* link);
-    void InitNode(Node* node, OgreDebug* link);
-    void HandleNode(Node* node, OgreDebug* link);
-    void RemovingNode(Node* node, OgreDebug* link);
-    void InitNode(Node* node, KeyboardLink* link);
-    void InitNode(Node* node, OSDLink* link);
-    void InitNode(Node* node, sky::SkyInterface* sky);
-    void HandleNode(Node* node, sky::SkyInterface* sky);
-    void InitNode(Node* node, OgreCloud* link);
-    void HandleNode(Node* node, OgreCloud* link);
-    void RemovingNode(Node* node, OgreCloud* link);
     // Makes the link of that camera the one the view follows.
     void SelectCamera(graph::camera::CameraInterface* camera);
 
-    // --- Sky (OgreViewNodeSky.cpp) ---
-    void InitSky();
-    void CreateSkyLookup();
-    void RemakeFastSky();
-    void MakeCubeMapBlueSky();
-    void RestoreStashedSkyCube();
+    // --- Sky ---
     // Sets every GLSL program up for the view's shading and selects the "Default" scheme.
     void InitShaders();
     // Whether the sky or its lighting changed since the last sky update (the application asks on
@@ -241,101 +240,29 @@ public:
     // Copies the image into the data directory's texture folder and shows it as the sun.
     void SetSunTexture(const std::string& path);
 
-    // --- What the application and tests look at ---
+    // --- What the application looks at ---
     bool HasView() const { return m_Loop.HasView(); }
     OgreView* GetView() const { return m_Loop.GetView(); }
-    OgreViewFrameLoop& GetFrameLoop() { return m_Loop; }
-    OgreLensFlare* GetLensFlare() const { return m_LensFlare.get(); }
     representation::ShaderOptions* GetShaderOptions() const { return m_ShaderOptions.Get(); }
     sky::SkyInterface* GetSky() const { return m_Sky.Get(); }
-    const OgreCloud* GetCloudLink(const Node* cloud) const { return m_Clouds.GetLink(cloud); }
-    const CameraLink* GetCurrentCamera() const { return m_CurrentCamera; }
-    const std::string& GetStashPath() const { return m_StashPath; }
-    // Set while the blue-sky cube map and the fast sky must be remade by the next cloud update.
-    bool IsSkyRebuildPending() const { return m_SkyRebuild; }
     // The data directory the view reads its engine files from: DataDirectory, or the program's
     // installed data when that is empty. No trailing separator.
     std::string GetEffectiveDataDirectory() const;
 
-    // --- Image output (OgreViewNodeImages.cpp) ---
+    // --- Image output (OgreImageExporter) ---
+    // Each says whether every file was written: a failure names the first file that was not and
+    // why (the image type, the file system's reason, or the engine's).
+    //
     // The current view drawn once more into an image file: 8-bit RGB, or float RGB for an HDR file.
-    void Screenshot(const std::string& path, bool hdrFile);
+    base::Result Screenshot(const std::string& path, bool hdrFile);
     // The sky gradient, rows elevations (zenith first) × columns azimuths; HDR files hold floats.
-    void SaveSkyTexture(const std::string& path, unsigned rows, unsigned columns, unsigned bits);
-    // The six faces of a cube map of sky and clouds, named after path (path_bottom.ext …).
-    void SaveCloudTexture(const std::string& path, bool includeSkyColour, bool hdr, float exposure, bool includeSun);
-    void GenerateSkyTexture(bool includeSkyColour, bool includeClouds, bool hdr, float exposure, bool includeSun,
-                            std::string path, unsigned size, bool stash);
-    void CreateSkyCube(std::string path, bool hdr, bool includeSun, unsigned size, bool stash);
-    // Set while a cube render runs: no hook it triggers starts another one.
-    bool IsRenderingCube() const { return m_RenderingCube; }
-
-    // --- HDR display (OgreViewNodeHDR.cpp) ---
-    // The window's "HDR" compositor instance (added by the first ChangedHDR) and its listener;
-    // none before the view's window exists.
-    Ogre::CompositorInstance* GetHDRCompositor() const;
-    OgreHDRListener* GetHDRListener() const { return m_HDRListener.get(); }
-
-    // --- Interaction and on-screen display (OgreViewNodeInput.cpp) ---
-    // The camera controls between two frames. Keys and buttons set the inputs; each control step
-    // turns them into the outputs (smoothed when the view draws every frame) and consumes the
-    // mouse inputs. Speeds in units of MotionSpeedMultiplier per frame, turns in fractions of the
-    // window.
-    struct ViewControlState {
-        bool smoothing = false;
-        float keyUp = 0.0f, keyDown = 0.0f, keyLeft = 0.0f, keyRight = 0.0f, keyPageUp = 0.0f, keyPageDown = 0.0f;
-        float speedFactor = 1.0f;
-        float wheelImpulse = 0.0f;
-        float forwardSpeed = 0.0f;
-        float yawInput = 0.0f, pitchInput = 0.0f;
-        float smoothingRate = 50.0f; // per second
-        float motionMultiplier = 0.5f;
-        float yaw = 0.0f, pitch = 0.0f;
-        float strafeX = 0.0f, strafeY = 0.0f;
-        float strafeXInput = 0.0f, strafeYInput = 0.0f;
-    };
-    // What a left-button drag does to the selected object.
-    enum DragMode : unsigned char {
-        DragNone = 0,
-        DragAlongX = 1,
-        DragAlongY = 2,
-        DragAlongZ = 4,
-        DragAboutX = 8,
-        DragAboutY = 16,
-        DragAboutZ = 32
-    };
-    // OIS key codes the view reacts to.
-    enum ViewKey : int {
-        KeyLeftShift = 42,
-        KeyRightShift = 54,
-        KeyUpArrow = 200,
-        KeyPageUp = 201,
-        KeyLeftArrow = 203,
-        KeyRightArrow = 205,
-        KeyDownArrow = 208,
-        KeyPageDown = 209
-    };
-    // One control step (seconds since the last frame) applied to the current camera.
-    void HandleViewControls(float dt);
-    // Selection through the pixel (x, y) of the view: an object below the view that has a pose, or
-    // a handle of the axis widget of the selected one.
-    void PickObject(int x, int y);
-    void PickWidget(int x, int y);
-    Ogre::SceneNode* MakeAxisWidget();
-    void ResetWidgetHighlight();
-    // Text lines of a text node on the on-screen display.
-    void HandleNode(Node* node, OSDLink* link);
-    // Picking finds graph nodes through the scene nodes that show them (an entity counts for the
-    // outermost registered scene node above it).
-    void RegisterSceneNode(const Ogre::SceneNode* sceneNode, Node* node) { m_SceneNodeMap[sceneNode] = node; }
-    void UnregisterSceneNode(const Ogre::SceneNode* sceneNode) { m_SceneNodeMap.erase(sceneNode); }
-    const ViewControlState& GetViewControls() const { return m_ViewControls; }
-    OgreOSDObject* GetOSD() const { return m_OSD.get(); }
-    OgreAxisWidget* GetAxisWidget() const { return m_AxisWidget.get(); }
-    graph::standardnodes::OrientationInterface* GetSelectedOrientation() const {
-        return m_SelectedOrientation ? m_SelectedOrientation->orientation : nullptr;
-    }
-    unsigned char GetDragMode() const { return m_DragMode; }
+    base::Result SaveSkyTexture(const std::string& path, unsigned rows, unsigned columns, unsigned bits);
+    // The six faces of a cube map of sky and clouds, named after path (path_bottom.ext …). A render
+    // cancelled through the progress reporter is no error, but not every face is there: its result
+    // fails with the reason CancelledReason, naming the first face left out.
+    base::Result SaveCloudTexture(const std::string& path, bool includeSkyColour, bool hdr, float exposure,
+                                  bool includeSun);
+    static constexpr const char* CancelledReason = "cancelled";
 
 protected:
     // The group's own stream part: nothing is written; reading it applies HDR.
@@ -343,6 +270,39 @@ protected:
     std::istream& StreamIn(std::istream& stream) override;
 
 private:
+    // Parts of the view in classes of their own; they work on the view's settings, trackers and
+    // engine objects.
+    friend class OgreCameraController;
+    friend class OgreImageExporter;
+    friend class OgreSkyPresenter;
+    friend class OgreViewNodeTestAccess;
+
+    // --- Graph binding ---
+    // The trackers below call these on the view (see graph/meta/Trackers.h). Nobody else has any
+    // business with them, so the tracker templates are friends instead of the callbacks being
+    // public. A tracker finds a callback through a requires-expression, which is checked with the
+    // tracker's access: without the friendship the callbacks would silently never be called.
+    template <class O, class I, class L, bool WithPath> friend class graph::meta::LinkTracker;
+    template <class O, class I> friend class graph::meta::SingleTracker;
+
+    void InitNode(Node* node, CameraLink* link, std::vector<Node*>& path);
+    void HandleNode(Node* node, CameraLink* link);
+    void RemovingNode(Node* node, CameraLink* link);
+    void InitNode(Node* node, OgreOrientation* link);
+    void RemovingNode(Node* node, OgreOrientation* link);
+    void InitNode(Node* node, OgreDebug* link);
+    void HandleNode(Node* node, OgreDebug* link);
+    void RemovingNode(Node* node, OgreDebug* link);
+    void InitNode(Node* node, KeyboardLink* link);
+    void InitNode(Node* node, OSDLink* link);
+    // Text lines of a text node on the on-screen display.
+    void HandleNode(Node* node, OSDLink* link);
+    void InitNode(Node* node, sky::SkyInterface* sky);
+    void HandleNode(Node* node, sky::SkyInterface* sky);
+    void InitNode(Node* node, OgreCloud* link);
+    void HandleNode(Node* node, OgreCloud* link);
+    void RemovingNode(Node* node, OgreCloud* link);
+
     // "<data directory>/Ogre/materials/textures/" + name: the sun images and the stashed cube-map
     // faces (whose file names the stash path prefixes).
     std::string TexturePath(const std::string& name) const;
@@ -354,6 +314,9 @@ private:
     // Camera position for cloud geometry: the camera in live mode, the origin for cube maps.
     math::Vector3 CloudCameraPosition() const;
     bool RaytraceClouds() const { return m_CloudRaytrace && !m_RealTimeClouds; }
+    // The window's "HDR" compositor instance (added by the first ChangedHDR); none before the
+    // view's window exists.
+    Ogre::CompositorInstance* GetHDRCompositor() const;
 
     // Engine objects of links that exist while the view does.
     void CreateCloudObject(OgreCloud& link);
@@ -389,50 +352,18 @@ private:
         this, m_Trackers};
 
     std::shared_ptr<OgreLensFlare> m_LensFlare;
-    Ogre::HighLevelGpuProgramManager* m_GpuProgramManager = nullptr;
-    OgreOrientation* m_SelectedOrientation = nullptr;
     CameraLink* m_CurrentCamera = nullptr;
     // The blue-sky cube map and the fast sky must be remade (by the next cloud update); set when
     // the view starts.
     bool m_SkyRebuild = false;
-    // Lighting checksum, sky time (s) and sunlight multiplier at the last sky update.
-    SkyRedrawState m_StoredSky;
-    // The sky's atmospheric checksum as the last frame saw it.
-    unsigned m_SkyChecksum = 0;
     std::string m_StashPath;
-    // Cosine-weighted mean sky colour, written by the sky-light fill, read by the shader carriers.
-    sky::float4 m_AverageSkyColour{0.0f, 0.0f, 0.0f, 0.0f};
 
-    // --- HDR display (OgreViewNodeHDR.cpp) ---
-    // Declared after the frame loop, so it leaves the compositor before the view's window goes.
+    // Declared after the frame loop, so that they leave the compositor, the cube render texture,
+    // the scene and the overlays before the view's window goes.
     std::unique_ptr<OgreHDRListener> m_HDRListener;
-
-    // --- Image output (OgreViewNodeImages.cpp) ---
-    bool m_RenderingCube = false;
-    // The cube render in progress is the cloudless sky of real-time cube-map mode.
-    bool m_RenderingBlueSky = false;
-    // Removes the cube render texture with the view that made it: its frame buffer belongs to this
-    // view's rendering context.
-    std::shared_ptr<void> m_CubeTextureRemover;
-
-    // --- Interaction and on-screen display (OgreViewNodeInput.cpp) ---
-    // Moves the widget onto the selected object, or out of sight.
-    void PlaceAxisWidget();
-    // Creates the display and the widget (when the view starts).
-    void StartInteraction();
-    // The cloud's line on the display, made once.
-    void AddCloudTextLine(OgreCloud& link);
-    ViewControlState m_ViewControls;
-    bool m_ShiftHeld = false;
-    int m_MouseX = 0, m_MouseY = 0;
-    int m_PressX = 0, m_PressY = 0;
-    bool m_LeftHeld = false, m_RightHeld = false, m_MiddleHeld = false;
-    unsigned m_ButtonMask = 0;
-    unsigned char m_DragMode = DragNone;
-    std::map<const Ogre::SceneNode*, Node*> m_SceneNodeMap;
-    // Declared after the frame loop: they leave the scene and the overlays before the view goes.
-    std::shared_ptr<OgreOSDObject> m_OSD;
-    std::shared_ptr<OgreAxisWidget> m_AxisWidget;
+    std::unique_ptr<OgreImageExporter> m_ImageExporter;
+    std::unique_ptr<OgreSkyPresenter> m_SkyPresenter;
+    std::unique_ptr<OgreCameraController> m_CameraController;
 };
 
 } // namespace velk::visual::ogreimplementation

@@ -2,8 +2,11 @@
 // redraw), the cloud links and their renderers, and which scene manager draws the clouds.
 #include "visual/ogreimplementation/OgreViewNode.h"
 
+#include "visual/ogreimplementation/OgreCameraController.h"
 #include "visual/ogreimplementation/OgreCloudObject.h"
+#include "visual/ogreimplementation/OgreImageExporter.h"
 #include "visual/ogreimplementation/OgreLensFlare.h"
+#include "visual/ogreimplementation/OgreSkyPresenter.h"
 #include "visual/ogreimplementation/OgreSkyRendering.h"
 #include "visual/ogreimplementation/OgreView.h"
 
@@ -179,10 +182,10 @@ void OgreViewNode::InitNode(Node* node, OgreCloud* link) {
 // a scene manager, and a cloud may move between the two: every renderer is numbered.
 void OgreViewNode::CreateCloudObject(OgreCloud& link) {
     static unsigned count = 0;
-    auto* object = new OgreCloudObject("cloud" + std::to_string(++count));
-    link.object = object;
+    link.object = std::make_unique<OgreCloudObject>("cloud" + std::to_string(++count));
+    OgreCloudObject* object = link.object.get();
     link.renderer = object;
-    AddCloudTextLine(link);
+    m_CameraController->AddCloudTextLine(link);
     object->MakeTextures(link.cloud, GetResourceInterface(), this);
     object->BuildGeometry(CloudCameraPosition(), link.cloud, RaytraceClouds(), m_RealTimeClouds, m_AnimatedClouds,
                           static_cast<unsigned>(m_CloudLayers), m_MaxCloudDistance);
@@ -198,7 +201,7 @@ void OgreViewNode::CreateCloudObject(OgreCloud& link) {
 // place of the one the cloud had.
 void OgreViewNode::PlaceCloudObject(OgreCloud& link) {
     if (link.sceneNode) {
-        link.sceneNode->detachObject(link.object);
+        link.sceneNode->detachObject(link.object.get());
         link.sceneNode->getCreator()->destroySceneNode(link.sceneNode);
         link.sceneNode = nullptr;
     }
@@ -207,18 +210,17 @@ void OgreViewNode::PlaceCloudObject(OgreCloud& link) {
         m_SkyRenderOption == SkyRenderLive ? view->GetMainSceneManager() : view->GetSkyboxSceneManager();
     link.sceneNode =
         sceneManager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
-    link.sceneNode->attachObject(link.object);
+    link.sceneNode->attachObject(link.object.get());
 }
 
 void OgreViewNode::DestroyCloudObject(OgreCloud& link) {
     if (link.sceneNode) {
-        link.sceneNode->detachObject(link.object);
+        link.sceneNode->detachObject(link.object.get());
         link.sceneNode->getCreator()->destroySceneNode(link.sceneNode);
         link.sceneNode = nullptr;
     }
-    delete link.object;
-    link.object = nullptr;
     link.renderer = nullptr;
+    link.object.reset();
 }
 
 void OgreViewNode::RemovingNode(Node*, OgreCloud* link) { DestroyCloudObject(*link); }
@@ -241,8 +243,8 @@ void OgreViewNode::HandleNode(Node*, OgreCloud* link) {
         link->lightResponseChecksum = lightResponse;
     }
     if (m_SkyRebuild) {
-        MakeCubeMapBlueSky();
-        RemakeFastSky();
+        m_ImageExporter->MakeCubeMapBlueSky();
+        m_SkyPresenter->RemakeFastSky();
         m_SkyRebuild = false;
     }
     DoRebuildCloudsIfNecessary();
@@ -292,9 +294,9 @@ void OgreViewNode::ChangedSkyRenderOption() {
 
 void OgreViewNode::RealTimeCloudsChanged() {
     if (m_CubeMapSky) {
-        RestoreStashedSkyCube();
+        m_SkyPresenter->RestoreStashedSkyCube();
         if (m_RealTimeClouds)
-            MakeCubeMapBlueSky();
+            m_ImageExporter->MakeCubeMapBlueSky();
     }
     m_SkyRebuild = true;
     RebuildClouds();
@@ -302,9 +304,9 @@ void OgreViewNode::RealTimeCloudsChanged() {
 
 void OgreViewNode::ChangedCubeMapSky() {
     if (m_CubeMapSky) {
-        RestoreStashedSkyCube();
+        m_SkyPresenter->RestoreStashedSkyCube();
         if (m_RealTimeClouds)
-            MakeCubeMapBlueSky();
+            m_ImageExporter->MakeCubeMapBlueSky();
     }
     ChangedSkyRenderOption();
 }

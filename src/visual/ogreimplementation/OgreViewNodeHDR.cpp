@@ -1,6 +1,7 @@
 // HDR display: the window's viewport renders through the compositor "HDR" (a float scene target,
 // a bloom of its brightest parts and a tone map by the exposure), fed by the view's listener.
 #include "visual/ogreimplementation/OgreHDRListener.h"
+#include "visual/ogreimplementation/OgreSkyPresenter.h"
 #include "visual/ogreimplementation/OgreView.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
 
@@ -63,7 +64,7 @@ void OgreViewNode::ChangedHDR() {
     if (FindHDRInstance(viewport))
         manager.setCompositorEnabled(viewport, HDRCompositorName, m_HDR);
     if (sky::SkyInterface* sky = m_Sky.Get())
-        HandleNode(dynamic_cast<Node*>(sky), sky);
+        m_SkyPresenter->Update(sky);
     m_SkyRebuild = true;
     Redraw();
 }

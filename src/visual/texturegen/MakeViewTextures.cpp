@@ -11,6 +11,9 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+// Built on its own, without the libraries' include path.
+#include "../../math/Angles.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -22,7 +25,7 @@
 
 namespace {
 
-constexpr float Pi = 3.14159265f;
+using velk::math::Pi;
 
 struct Image {
     int size;

@@ -1,11 +1,11 @@
-// The sky side of the view: setting the sky up, the per-frame sky update (textures, shader
-// carriers, flare colour), the dome or sky-box choice and the stashed cube map.
-#include "visual/ogreimplementation/OgreViewNode.h"
+#include "visual/ogreimplementation/OgreSkyPresenter.h"
 
 #include "visual/ogreimplementation/OgreHDRListener.h"
+#include "visual/ogreimplementation/OgreImageExporter.h"
 #include "visual/ogreimplementation/OgreLensFlare.h"
 #include "visual/ogreimplementation/OgreSkyRendering.h"
 #include "visual/ogreimplementation/OgreView.h"
+#include "visual/ogreimplementation/OgreViewNode.h"
 
 #include <OgreCamera.h>
 #include <OgreColourValue.h>
@@ -46,16 +46,18 @@ std::string WithViewDefines(const std::string& defines) {
 
 } // namespace
 
-void OgreViewNode::InitNode(Node*, sky::SkyInterface*) { InitSky(); }
+OgreSkyPresenter::OgreSkyPresenter(OgreViewNode& view) : m_View(view) {}
 
-void OgreViewNode::InitSky() {
-    OgreView* view = GetView();
-    if (!m_Sky.Get() || !view)
+void OgreSkyPresenter::Start() { m_GpuProgramManager = Ogre::HighLevelGpuProgramManager::getSingletonPtr(); }
+
+void OgreSkyPresenter::InitSky() {
+    OgreView* view = m_View.GetView();
+    if (!m_View.GetSky() || !view)
         return;
     Ogre::SceneManager* main = view->GetMainSceneManager();
-    if (m_SkyRenderOption == SkyRenderLive) {
+    if (m_View.GetSkyRenderOption() == OgreViewNode::SkyRenderLive) {
         SkyRendering::HideSkyBox(main, SkyRendering::GeneratedSkyBox);
-        ChangedSuperFastSkyDome();
+        m_View.ChangedSuperFastSkyDome();
     } else {
         SkyRendering::ShowSkyBox(main, SkyRendering::GeneratedSkyBox);
         SkyRendering::HideDomes(view->GetSkyboxSceneManager());
@@ -65,46 +67,54 @@ void OgreViewNode::InitSky() {
 
 // The skybox scene manager's dome gives cube renders their sky colour; the main one's is the live
 // sky.
-void OgreViewNode::ChangedSuperFastSkyDome() {
-    OgreView* view = GetView();
-    if (!view || m_SkyRenderOption == SkyRenderCubeMap)
+void OgreSkyPresenter::ShowLiveDome() {
+    OgreView* view = m_View.GetView();
+    if (!view || m_View.GetSkyRenderOption() == OgreViewNode::SkyRenderCubeMap)
         return;
+    const bool superFast = m_View.GetSuperFastSkyDome();
     SkyRendering::HideSkyBox(view->GetSkyboxSceneManager(), SkyRendering::GeneratedSkyBox);
     SkyRendering::HideSkyBox(view->GetMainSceneManager(), SkyRendering::GeneratedSkyBox);
-    SkyRendering::ShowDome(view->GetSkyboxSceneManager(), m_SuperFastSkyDome);
-    SkyRendering::ShowDome(view->GetMainSceneManager(), m_SuperFastSkyDome);
+    SkyRendering::ShowDome(view->GetSkyboxSceneManager(), superFast);
+    SkyRendering::ShowDome(view->GetMainSceneManager(), superFast);
 }
 
-void OgreViewNode::CreateSkyLookup() {
-    if (OgreView* view = GetView())
-        SkyRendering::FillSkyLookup(view->GetTexture(OgreView::SkyLookup), m_Sky.Get());
+void OgreSkyPresenter::CreateSkyLookup() {
+    if (OgreView* view = m_View.GetView())
+        SkyRendering::FillSkyLookup(view->GetTexture(OgreView::SkyLookup), m_View.GetSky());
 }
 
 // In raytrace mode the shader marches the sky nearer than the clouds itself: the texture holds
 // the in-scatter beyond them, computed with twice the steps.
-void OgreViewNode::RemakeFastSky() {
-    OgreView* view = GetView();
-    sky::SkyInterface* sky = m_Sky.Get();
+void OgreSkyPresenter::RemakeFastSky() {
+    OgreView* view = m_View.GetView();
+    sky::SkyInterface* sky = m_View.GetSky();
     if (!view || !sky)
         return;
-    const bool raytrace = RaytraceClouds();
-    const float startDistance = raytrace ? m_MaxCloudDistance * 0.001f : 0.0f; // km
-    SkyRendering::FillFastSky(view->GetTexture(OgreView::FastSky), sky, GetSunlightMultiplier(),
-                              CameraPosition().z / 1000.0f, raytrace, startDistance);
+    const bool raytrace = m_View.RaytraceClouds();
+    const float startDistance = raytrace ? m_View.GetMaxCloudDistance() * 0.001f : 0.0f; // km
+    SkyRendering::FillFastSky(view->GetTexture(OgreView::FastSky), sky, m_View.GetSunlightMultiplier(),
+                              m_View.CameraPosition().z / 1000.0f, raytrace, startDistance);
     m_SkyChecksum = sky->GetAtmosphericChecksum();
 }
 
-void OgreViewNode::RestoreStashedSkyCube() {
-    if (!HasView())
-        return;
-    if (!m_RealTimeClouds)
-        m_StashPath = TexturePath("stash_");
-    else if (m_CubeMapSky)
-        m_StashPath = TexturePath("empty_sky_");
-    SkyRendering::RestoreStashedSkyCube(m_StashPath, m_HDR);
+bool OgreSkyPresenter::TakeAtmosphereChange(const sky::SkyInterface& sky) {
+    if (sky.GetAtmosphericChecksum() == m_SkyChecksum)
+        return false;
+    m_SkyChecksum = sky.GetAtmosphericChecksum();
+    return true;
 }
 
-void OgreViewNode::InitShaders() {
+void OgreSkyPresenter::RestoreStashedSkyCube() {
+    if (!m_View.HasView())
+        return;
+    if (!m_View.GetRealTimeClouds())
+        m_View.m_StashPath = m_View.TexturePath("stash_");
+    else if (m_View.GetCubeMapSky())
+        m_View.m_StashPath = m_View.TexturePath("empty_sky_");
+    SkyRendering::RestoreStashedSkyCube(m_View.m_StashPath, m_View.GetHDR());
+}
+
+void OgreSkyPresenter::InitShaders() {
     if (m_GpuProgramManager) {
         auto programs = m_GpuProgramManager->getResourceIterator();
         while (programs.hasMoreElements()) {
@@ -118,13 +128,14 @@ void OgreViewNode::InitShaders() {
     Ogre::MaterialManager::getSingleton().setActiveScheme("Default");
 }
 
-bool OgreViewNode::CheckForRedraw() const {
-    const sky::SkyInterface* sky = m_Sky.Get();
-    if (!sky || !m_ShaderOptions.Get())
+bool OgreSkyPresenter::CheckForRedraw() const {
+    const sky::SkyInterface* sky = m_View.GetSky();
+    if (!sky || !m_View.GetShaderOptions())
         return false;
-    return SkyNeedsRedraw(m_StoredSky,
-                          ReadSkyRedrawState(*sky, m_AmbientWashout, m_AmbientFilter, GetSunlightMultiplier()),
-                          m_AlwaysDraw);
+    return SkyNeedsRedraw(
+        m_StoredSky,
+        ReadSkyRedrawState(*sky, m_View.GetAmbientWashout(), m_View.GetAmbientFilter(), m_View.GetSunlightMultiplier()),
+        m_View.GetAlwaysDraw());
 }
 
 // The sky update, on every frame: when the sky or its lighting changed, the clouds are relit and
@@ -134,77 +145,82 @@ bool OgreViewNode::CheckForRedraw() const {
 // A view that draws only on demand shows the frame right after a change for a long time: the 1D
 // dome texture is filled whole for that frame (64 marches) rather than being left to the partial
 // refreshes of later updates, which draw nothing.
-void OgreViewNode::HandleNode(Node*, sky::SkyInterface* sky) {
-    OgreView* view = GetView();
+void OgreSkyPresenter::Update(sky::SkyInterface* sky) {
+    OgreView* view = m_View.GetView();
     if (!view)
         return;
-    if (!m_ShaderOptions.Get())
-        AddChild(new representation::ShaderOptions(representation::ShaderOptions::DefaultName));
-    const representation::ShaderOptions& options = *m_ShaderOptions.Get();
-    if (m_HDRListener)
-        m_HDRListener->SetExposure(options.GetSunlightMultiplier());
+    if (!m_View.GetShaderOptions())
+        m_View.AddChild(new representation::ShaderOptions(representation::ShaderOptions::DefaultName));
+    const representation::ShaderOptions& options = *m_View.GetShaderOptions();
+    if (OgreHDRListener* listener = m_View.m_HDRListener.get())
+        listener->SetExposure(options.GetSunlightMultiplier());
+    const float ambientWashout = m_View.GetAmbientWashout();
+    const int ambientFilter = m_View.GetAmbientFilter();
+    const bool alwaysDraw = m_View.GetAlwaysDraw();
+    const bool superFastDome = m_View.GetSuperFastSkyDome();
+    OgreLensFlare* lensFlare = m_View.m_LensFlare.get();
 
     const Ogre::Camera* camera = view->GetCamera();
     const Ogre::Vector3 cameraPosition = camera->getDerivedPosition();
     const Ogre::Vector3 cameraDirection = camera->getDerivedDirection();
     const float altitude = cameraPosition.z / 1000.0f; // km
-    const float sunlightMultiplier = GetSunlightMultiplier();
-    const SkyRedrawState current = ReadSkyRedrawState(*sky, m_AmbientWashout, m_AmbientFilter, sunlightMultiplier);
-    const bool changed = SkyNeedsRedraw(m_StoredSky, current, m_AlwaysDraw);
+    const float sunlightMultiplier = m_View.GetSunlightMultiplier();
+    const SkyRedrawState current = ReadSkyRedrawState(*sky, ambientWashout, ambientFilter, sunlightMultiplier);
+    const bool changed = SkyNeedsRedraw(m_StoredSky, current, alwaysDraw);
 
-    if (changed && m_AutoUpdateLighting) {
-        Relight();
+    if (changed && m_View.GetAutoUpdateLighting()) {
+        m_View.Relight();
         m_StoredSky.lightingChecksum = current.lightingChecksum;
         InitShaders();
-        const float exposure = m_HDR ? options.GetSkyBrightness() / options.GetHDRDivisor()
-                                     : options.GetSunlightMultiplier() * options.GetSkyBrightness();
-        SkyRendering::FillSkylight(view->GetTexture(OgreView::Skylight), sky, exposure, m_AmbientWashout,
-                                   m_AmbientFilter, altitude, m_AverageSkyColour);
+        const float exposure = m_View.GetHDR() ? options.GetSkyBrightness() / options.GetHDRDivisor()
+                                               : options.GetSunlightMultiplier() * options.GetSkyBrightness();
+        SkyRendering::FillSkylight(view->GetTexture(OgreView::Skylight), sky, exposure, ambientWashout, ambientFilter,
+                                   altitude, m_AverageSkyColour);
         SkyRendering::FillSecondaryLight(view->GetTexture(OgreView::SecondaryLight), sky);
         m_StoredSky.skyTimeSeconds = current.skyTimeSeconds;
         m_StoredSky.sunlightMultiplier = current.sunlightMultiplier;
         SkyRendering::RecompileFragmentProgram(SkyRendering::FastSkyDome);
         SkyRendering::RecompileFragmentProgram(SkyRendering::SuperFastSkyDome);
-        if (m_ShowMoon && m_LensFlare) {
+        if (m_View.GetShowMoon() && lensFlare) {
             float azimuth = 0.0f;
             float elevation = 0.0f;
             sky->GetMoonPosition(azimuth, elevation);
-            m_LensFlare->SetMoonOffset(10000.0f * Ogre::Vector3(std::sin(azimuth) * std::cos(elevation),
-                                                                std::cos(azimuth) * std::cos(elevation),
-                                                                std::sin(elevation)));
+            lensFlare->SetMoonOffset(10000.0f * Ogre::Vector3(std::sin(azimuth) * std::cos(elevation),
+                                                              std::cos(azimuth) * std::cos(elevation),
+                                                              std::sin(elevation)));
         }
-        MakeCubeMapBlueSky();
-        if (m_SuperFastSkyDome) {
+        m_View.m_ImageExporter->MakeCubeMapBlueSky();
+        if (superFastDome) {
             superFastSkyRefreshPosition = 0;
             SkyRendering::RefreshSuperFastSky(view->GetTexture(OgreView::SuperFastSky), sky, sunlightMultiplier,
                                               std::max(0.0f, altitude), superFastSkyRefreshPosition);
         }
-        if (!m_AlwaysDraw)
-            m_SkyRebuild = true;
-        Redraw();
+        if (!alwaysDraw)
+            m_View.m_SkyRebuild = true;
+        m_View.Redraw();
     } else {
-        if (m_SuperFastSkyDome) {
-            if (changed && !m_AlwaysDraw)
+        if (superFastDome) {
+            if (changed && !alwaysDraw)
                 superFastSkyRefreshPosition = 0;
             SkyRendering::RefreshSuperFastSky(view->GetTexture(OgreView::SuperFastSky), sky, sunlightMultiplier,
                                               std::max(0.0f, altitude), superFastSkyRefreshPosition);
-        } else if (m_AlwaysDraw)
+        } else if (alwaysDraw)
             SkyRendering::RefreshFastSkyRow(view->GetTexture(OgreView::FastSky), sky, sunlightMultiplier, altitude,
                                             fastSkyRefreshPosition);
-        if (changed && !m_AlwaysDraw) {
+        if (changed && !alwaysDraw) {
             m_StoredSky = current;
-            if (!(m_RealTimeClouds && m_SuperFastSkyDome))
-                m_SkyRebuild = true;
+            if (!(m_View.GetRealTimeClouds() && superFastDome))
+                m_View.m_SkyRebuild = true;
         }
     }
 
     for (Ogre::SceneManager* sceneManager : {view->GetMainSceneManager(), view->GetSkyboxSceneManager()})
         SkyRendering::SetShaderCarriers(sceneManager, sky, cameraPosition, cameraDirection, m_AverageSkyColour,
                                         sunlightMultiplier);
-    if (m_LensFlare) {
+    if (lensFlare) {
         const sky::float4 radiance = sky->GetLocalRadiance(altitude);
-        const float scale = sunlightMultiplier * m_SunFlareBrightness * 0.1f;
-        m_LensFlare->SetColour(Ogre::ColourValue(radiance.x * scale, radiance.y * scale, radiance.z * scale, 1.0f));
+        const float scale = sunlightMultiplier * m_View.GetSunFlareBrightness() * 0.1f;
+        lensFlare->SetColour(Ogre::ColourValue(radiance.x * scale, radiance.y * scale, radiance.z * scale, 1.0f));
     }
 }
 

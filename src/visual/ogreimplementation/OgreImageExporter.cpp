@@ -1,6 +1,4 @@
-// The images that leave the 3D view: screenshots, the sky gradient and the six faces of a sky cube
-// map, for export and for the stash the cube-map sky shows.
-#include "visual/ogreimplementation/OgreViewNode.h"
+#include "visual/ogreimplementation/OgreImageExporter.h"
 
 #include "sky/TextureGenerator.h"
 #include "visual/ogreimplementation/OgreCloudInterface.h"
@@ -9,9 +7,11 @@
 #include "visual/ogreimplementation/OgreHDRListener.h"
 #include "visual/ogreimplementation/OgreImageWriter.h"
 #include "visual/ogreimplementation/OgreLensFlare.h"
+#include "visual/ogreimplementation/OgreSkyPresenter.h"
 #include "visual/ogreimplementation/OgreSkyRendering.h"
 #include "visual/ogreimplementation/OgreView.h"
 #include "visual/ogreimplementation/OgreViewManualResourceLoader.h"
+#include "visual/ogreimplementation/OgreViewNode.h"
 
 #include <OgreBillboard.h>
 #include <OgreBillboardSet.h>
@@ -19,6 +19,7 @@
 #include <OgreCompositorChain.h>
 #include <OgreCompositorManager.h>
 #include <OgreHardwarePixelBuffer.h>
+#include <OgreLogManager.h>
 #include <OgreRenderTexture.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
@@ -93,17 +94,23 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+base::Result NotStarted(const std::string& path) { return base::Result::Failure(path, "the 3D view has not started"); }
+
 } // namespace
+
+OgreImageExporter::OgreImageExporter(OgreViewNode& view) : m_View(view) {}
+
+OgreImageExporter::~OgreImageExporter() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Screenshot
 
 // An HDR file keeps the light above white: it is rendered into a float texture and never
 // tone-mapped.
-void OgreViewNode::Screenshot(const std::string& path, bool hdrFile) {
-    OgreView* view = GetView();
+base::Result OgreImageExporter::Screenshot(const std::string& path, bool hdrFile) {
+    OgreView* view = m_View.GetView();
     if (!view)
-        return;
+        return NotStarted(path);
     try {
         const Ogre::PixelFormat fileFormat = hdrFile ? Ogre::PF_FLOAT16_RGB : Ogre::PF_R8G8B8;
         const Ogre::PixelFormat renderFormat = hdrFile ? Ogre::PF_FLOAT16_RGBA : Ogre::PF_R8G8B8;
@@ -138,7 +145,7 @@ void OgreViewNode::Screenshot(const std::string& path, bool hdrFile) {
         // and listener of its own.
         Ogre::CompositorManager& compositors = Ogre::CompositorManager::getSingleton();
         std::unique_ptr<OgreHDRListener> listener;
-        if (m_HDR && !hdrFile && compositors.resourceExists(HDRCompositor)) {
+        if (m_View.GetHDR() && !hdrFile && compositors.resourceExists(HDRCompositor)) {
             const Ogre::CompositorChain::Instances& chain =
                 compositors.getCompositorChain(viewport)->getCompositorInstances();
             Ogre::CompositorInstance* instance =
@@ -148,13 +155,13 @@ void OgreViewNode::Screenshot(const std::string& path, bool hdrFile) {
                 listener->Attach(instance);
                 listener->InitBloomTaps(instance);
                 listener->SetViewportSize(static_cast<int>(width), static_cast<int>(height));
-                if (const representation::ShaderOptions* options = m_ShaderOptions.Get())
+                if (const representation::ShaderOptions* options = m_View.GetShaderOptions())
                     listener->SetExposure(options->GetSunlightMultiplier());
                 compositors.setCompositorEnabled(viewport, HDRCompositor, true);
             }
         }
         target->update();
-        WriteTextureToFile(texture, path, fileFormat);
+        const base::Result written = WriteTextureToFile(texture, path, fileFormat);
 
         if (listener) {
             listener.reset();
@@ -165,8 +172,10 @@ void OgreViewNode::Screenshot(const std::string& path, bool hdrFile) {
         target->removeAllViewports();
         textures.remove(texture);
         DestroyCamera(sceneManager, ScreenshotCameraName);
-    } catch (const Ogre::Exception&) {
+        return written;
+    } catch (const Ogre::Exception& error) {
         // A screenshot that cannot be made leaves no file; the view goes on.
+        return base::Result::Failure(path, error.getDescription());
     }
 }
 
@@ -175,181 +184,191 @@ void OgreViewNode::Screenshot(const std::string& path, bool hdrFile) {
 
 // The gradient is computed straight into memory: 8-bit for image types, floats for HDR files (of
 // whatever width; the codec writes 32-bit floats).
-void OgreViewNode::SaveSkyTexture(const std::string& path, unsigned rows, unsigned columns, unsigned /*bits*/) {
-    const representation::ShaderOptions* options = m_ShaderOptions.Get();
-    sky::SkyInterface* sky = m_Sky.Get();
-    if (!options || !sky || rows == 0 || columns == 0)
-        return;
+base::Result OgreImageExporter::SaveSkyTexture(const std::string& path, unsigned rows, unsigned columns,
+                                               unsigned /*bits*/) {
+    const representation::ShaderOptions* options = m_View.GetShaderOptions();
+    sky::SkyInterface* sky = m_View.GetSky();
+    if (!options)
+        return base::Result::Failure(path, "the view has no shader options");
+    if (!sky)
+        return base::Result::Failure(path, "the view has no sky");
+    if (rows == 0 || columns == 0)
+        return base::Result::Failure(path, "the gradient needs at least one row and one column");
     const bool hdr = path.find(".hdr") != std::string::npos;
     const float exposure = options->GetSunlightMultiplier() * options->GetHDRDivisor();
     const std::size_t texels = static_cast<std::size_t>(rows) * columns;
-    try {
-        if (hdr) {
-            std::vector<float> memory(texels * 4);
-            sky::TextureGenerator::Make2DSkyImage(sky, static_cast<int>(rows), static_cast<int>(columns),
-                                                  memory.data(), sky::TextureGenerator::RGBA, exposure, true, 0.0f);
-            WritePixelsToFile(Ogre::PixelBox(columns, rows, 1, Ogre::PF_FLOAT32_RGBA, memory.data()), path,
-                              Ogre::PF_FLOAT32_RGB);
-        } else {
-            std::vector<std::uint8_t> memory(texels * 4);
-            sky::TextureGenerator::Make2DSkyImage(sky, static_cast<int>(rows), static_cast<int>(columns),
-                                                  memory.data(), sky::TextureGenerator::RGBA, exposure, false, 0.0f);
-            const bool tga = path.find(".tga") != std::string::npos;
-            WritePixelsToFile(Ogre::PixelBox(columns, rows, 1, Ogre::PF_BYTE_RGBA, memory.data()), path,
-                              tga ? Ogre::PF_R8G8B8A8 : Ogre::PF_R8G8B8);
-        }
-    } catch (const Ogre::Exception&) {
-        // An unwritable path leaves no file.
+    if (hdr) {
+        std::vector<float> memory(texels * 4);
+        sky::TextureGenerator::Make2DSkyImage(sky, static_cast<int>(rows), static_cast<int>(columns), memory.data(),
+                                              sky::TextureGenerator::RGBA, exposure, true, 0.0f);
+        return WritePixelsToFile(Ogre::PixelBox(columns, rows, 1, Ogre::PF_FLOAT32_RGBA, memory.data()), path,
+                                 Ogre::PF_FLOAT32_RGB);
     }
+    std::vector<std::uint8_t> memory(texels * 4);
+    sky::TextureGenerator::Make2DSkyImage(sky, static_cast<int>(rows), static_cast<int>(columns), memory.data(),
+                                          sky::TextureGenerator::RGBA, exposure, false, 0.0f);
+    const bool tga = path.find(".tga") != std::string::npos;
+    return WritePixelsToFile(Ogre::PixelBox(columns, rows, 1, Ogre::PF_BYTE_RGBA, memory.data()), path,
+                             tga ? Ogre::PF_R8G8B8A8 : Ogre::PF_R8G8B8);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Cube maps
 
-void OgreViewNode::SaveCloudTexture(const std::string& path, bool includeSkyColour, bool hdr, float exposure,
-                                    bool includeSun) {
+base::Result OgreImageExporter::SaveCloudTexture(const std::string& path, bool includeSkyColour, bool hdr,
+                                                 float exposure, bool includeSun) {
     std::string file = path;
     if (FileNameExtension(file).empty())
         file += hdr ? ".hdr" : ".tga";
-    GenerateSkyTexture(includeSkyColour, !m_RealTimeClouds, hdr, exposure, includeSun, file, m_SkyTextureSize, false);
+    return GenerateSkyTexture(includeSkyColour, !m_View.GetRealTimeClouds(), hdr, exposure, includeSun, file,
+                              m_View.GetSkyTextureSize(), false);
 }
 
 // The real-time cube-map sky shows the cloudless sky from the "empty_sky_" files; only that mode
 // needs it rendered, and a render never starts another from the hooks it runs.
-void OgreViewNode::MakeCubeMapBlueSky() {
-    if (!m_CubeMapSky)
+void OgreImageExporter::MakeCubeMapBlueSky() {
+    if (!m_View.GetCubeMapSky() || !m_View.HasView())
         return;
-    if (m_RealTimeClouds && !m_RenderingCube) {
+    if (m_View.GetRealTimeClouds() && !m_RenderingCube) {
         m_RenderingBlueSky = true;
-        GenerateSkyTexture(true, false, m_HDR, 1.0f, false, std::string(), 0, true);
+        const base::Result stashed =
+            GenerateSkyTexture(true, false, m_View.GetHDR(), 1.0f, false, std::string(), 0, true);
         m_RenderingBlueSky = false;
+        if (!stashed)
+            Ogre::LogManager::getSingleton().logWarning("The cloudless sky was not stashed: " + stashed.Message());
     }
-    RestoreStashedSkyCube();
+    m_View.m_SkyPresenter->RestoreStashedSkyCube();
 }
 
 // The clouds of a cube render are built with CubeLayers slices out to MaxCloudDistance, seen from
 // the view camera; the faces are written as rendered (the exposure argument scales nothing). Every
 // temporary setting goes back afterwards, the clouds are rebuilt for the view and the next frame
 // remakes the sky textures.
-void OgreViewNode::GenerateSkyTexture(bool includeSkyColour, bool includeClouds, bool hdr, float /*exposure*/,
-                                      bool includeSun, std::string path, unsigned size, bool stash) {
-    OgreView* view = GetView();
-    if (!view || m_RenderingCube)
-        return;
+base::Result OgreImageExporter::GenerateSkyTexture(bool includeSkyColour, bool includeClouds, bool hdr,
+                                                   float /*exposure*/, bool includeSun, std::string path, unsigned size,
+                                                   bool stash) {
+    OgreView* view = m_View.GetView();
+    if (!view)
+        return NotStarted(path);
+    if (m_RenderingCube)
+        return base::Result::Failure(path, "another cube map is being rendered");
     if (size == 0)
-        size = m_SkyTextureSize;
-    const skyRenderOption renderOption = m_SkyRenderOption;
-    SetSkyRenderOption(includeClouds ? SkyRenderCubeMap : SkyRenderLive);
+        size = m_View.GetSkyTextureSize();
+    const OgreViewNode::skyRenderOption renderOption = m_View.GetSkyRenderOption();
+    m_View.SetSkyRenderOption(includeClouds ? OgreViewNode::SkyRenderCubeMap : OgreViewNode::SkyRenderLive);
 
-    const bool showOSD = m_ShowOSD;
-    m_ShowOSD = false;
-    ChangedShowOSD();
-    if (OgreFrameListener* listener = m_Loop.GetFrameListener())
+    const bool showOSD = m_View.GetShowOSD();
+    m_View.SetShowOSD(false);
+    if (OgreFrameListener* listener = m_View.m_Loop.GetFrameListener())
         listener->ShowDebugOverlay(false);
-    representation::ShaderOptions* options = m_ShaderOptions.Get();
+    representation::ShaderOptions* options = m_View.GetShaderOptions();
     if (!options) {
         // Nothing to render: the view is left as it was.
-        m_ShowOSD = showOSD;
-        ChangedShowOSD();
-        ChangedShowFrameStats();
-        SetSkyRenderOption(renderOption);
-        return;
+        m_View.SetShowOSD(showOSD);
+        m_View.ChangedShowFrameStats();
+        m_View.SetSkyRenderOption(renderOption);
+        return base::Result::Failure(path, "the view has no shader options");
     }
 
     m_RenderingCube = true;
-    const bool realTimeClouds = m_RealTimeClouds;
-    SetRealTimeClouds(false);
-    const math::Vector3 p = CameraPosition();
+    const bool realTimeClouds = m_View.GetRealTimeClouds();
+    m_View.SetRealTimeClouds(false);
+    const math::Vector3 p = m_View.CameraPosition();
     const float sunlightMultiplier = options->GetSunlightMultiplier();
-    sky::SkyInterface* sky = m_Sky.Get();
+    sky::SkyInterface* sky = m_View.GetSky();
     {
-        const float multiplier = GetSunlightMultiplier();
-        for (OgreCloud* link : CloudLinks()) {
+        const float multiplier = m_View.GetSunlightMultiplier();
+        for (OgreCloud* link : m_View.CloudLinks()) {
             OgreCloudInterface* renderer = link->renderer;
             if (!renderer)
                 continue;
             if (includeClouds)
                 renderer->InvalidateTextures();
-            renderer->BuildGeometry(p, link->cloud, RaytraceClouds(), false, m_AnimatedClouds,
-                                    static_cast<unsigned>(m_CubeLayers), m_MaxCloudDistance);
+            renderer->BuildGeometry(p, link->cloud, m_View.RaytraceClouds(), false, m_View.GetAnimatedClouds(),
+                                    static_cast<unsigned>(m_View.GetCubeLayers()), m_View.GetMaxCloudDistance());
             if (sky)
-                renderer->UpdateForView(p, Identity, link->cloud, sky, multiplier, GetVerticalFoV(),
-                                        GetHorizontalFoV());
+                renderer->UpdateForView(p, Identity, link->cloud, sky, multiplier, m_View.GetVerticalFoV(),
+                                        m_View.GetHorizontalFoV());
         }
     }
     // The cube geometry is what the faces show: the rebuild the real-time switch asked for waits.
-    m_clouds_need_rebuild = false;
+    m_View.Setclouds_need_rebuild(false);
 
-    for (Node* node : m_DebugSources.GetNodes())
-        if (OgreDebug* link = m_DebugSources.GetLink(node); link && link->sceneNode)
-            link->sceneNode->setVisible(false, true);
+    ShowDebugLines(false);
 
     Ogre::SceneManager* skybox = view->GetSkyboxSceneManager();
     if (includeSkyColour)
-        SkyRendering::ShowDome(skybox, m_SuperFastSkyDome);
+        SkyRendering::ShowDome(skybox, m_View.GetSuperFastSkyDome());
     else
         SkyRendering::HideDomes(skybox);
 
-    const bool hdrSetting = m_HDR;
-    SetHDR(hdr);
-    RemakeFastSky();
+    const bool hdrSetting = m_View.GetHDR();
+    m_View.SetHDR(hdr);
+    m_View.m_SkyPresenter->RemakeFastSky();
 
-    CreateSkyCube(path, hdr, includeSun, size, stash);
+    const base::Result rendered = CreateSkyCube(path, hdr, includeSun, size, stash);
 
     options->SetSunlightMultiplier(sunlightMultiplier);
-    SetHDR(hdrSetting);
-    SetRealTimeClouds(realTimeClouds);
+    m_View.SetHDR(hdrSetting);
+    m_View.SetRealTimeClouds(realTimeClouds);
     m_RenderingCube = false;
 
     const bool texturesLost = view->GetTexturesLost();
     {
-        const math::Vector3 camera = CloudCameraPosition();
-        const float multiplier = GetSunlightMultiplier();
-        for (OgreCloud* link : CloudLinks()) {
+        const math::Vector3 camera = m_View.CloudCameraPosition();
+        const float multiplier = m_View.GetSunlightMultiplier();
+        for (OgreCloud* link : m_View.CloudLinks()) {
             OgreCloudInterface* renderer = link->renderer;
             if (!renderer)
                 continue;
-            renderer->BuildGeometry(camera, link->cloud, RaytraceClouds(), m_RealTimeClouds, m_AnimatedClouds,
-                                    static_cast<unsigned>(m_CloudLayers), m_MaxCloudDistance);
+            renderer->BuildGeometry(camera, link->cloud, m_View.RaytraceClouds(), m_View.GetRealTimeClouds(),
+                                    m_View.GetAnimatedClouds(), static_cast<unsigned>(m_View.GetCloudLayers()),
+                                    m_View.GetMaxCloudDistance());
             if (sky && !texturesLost)
-                renderer->UpdateForView(camera, Identity, link->cloud, sky, multiplier, GetVerticalFoV(),
-                                        GetHorizontalFoV());
+                renderer->UpdateForView(camera, Identity, link->cloud, sky, multiplier, m_View.GetVerticalFoV(),
+                                        m_View.GetHorizontalFoV());
         }
     }
-    RebuildClouds();
+    m_View.RebuildClouds();
 
-    ChangedShowFrameStats();
-    for (Node* node : m_DebugSources.GetNodes())
-        if (OgreDebug* link = m_DebugSources.GetLink(node); link && link->sceneNode)
-            link->sceneNode->setVisible(true, true);
+    m_View.ChangedShowFrameStats();
+    ShowDebugLines(true);
     if (!texturesLost)
-        m_clouds_need_render = false;
-    m_ShowOSD = showOSD;
-    ChangedShowOSD();
-    RestoreStashedSkyCube();
-    Redraw();
+        m_View.Setclouds_need_render(false);
+    m_View.SetShowOSD(showOSD);
+    m_View.m_SkyPresenter->RestoreStashedSkyCube();
+    m_View.Redraw();
 
-    SetSkyRenderOption(renderOption);
-    m_SkyRebuild = true;
+    m_View.SetSkyRenderOption(renderOption);
+    m_View.m_SkyRebuild = true;
+    return rendered;
 }
 
-void OgreViewNode::CreateSkyCube(std::string path, bool hdr, bool includeSun, unsigned size, bool stash) {
-    OgreView* view = GetView();
+void OgreImageExporter::ShowDebugLines(bool visible) {
+    for (graph::meta::Node* node : m_View.m_DebugSources.GetNodes())
+        if (OgreDebug* link = m_View.m_DebugSources.GetLink(node); link && link->sceneNode)
+            link->sceneNode->setVisible(visible, true);
+}
+
+// The faces are rendered and written in the order of SkyRendering::CubeFaceNames; the first that
+// cannot be made ends the render (the faces written before stay) and is the one the result names.
+base::Result OgreImageExporter::CreateSkyCube(std::string path, bool hdr, bool includeSun, unsigned size, bool stash) {
+    OgreView* view = m_View.GetView();
     if (!view)
-        return;
-    auto frame = m_Loop.LockFrame();
+        return NotStarted(path);
+    auto frame = m_View.m_Loop.LockFrame();
     if (!frame.owns_lock())
-        return;
+        return base::Result::Failure(path, "the view is busy drawing");
     if (size == 0)
-        size = m_SkyTextureSize;
+        size = m_View.GetSkyTextureSize();
 
     const Ogre::Vector3 c = view->GetCamera()->getDerivedPosition();
-    DoRebuildCloudsIfNecessary();
+    m_View.DoRebuildCloudsIfNecessary();
 
     std::string base;
     std::string extension;
     if (stash) {
-        base = m_RenderingBlueSky ? TexturePath("empty_sky_") : m_StashPath;
+        base = m_RenderingBlueSky ? m_View.TexturePath("empty_sky_") : m_View.m_StashPath;
         extension = hdr ? ".hdr" : ".tga";
     } else {
         extension = FileNameExtension(path);
@@ -362,11 +381,14 @@ void OgreViewNode::CreateSkyCube(std::string path, bool hdr, bool includeSun, un
 
     Ogre::RenderWindow* window = view->GetRenderWindow();
     window->setActive(false);
-    graph::standardnodes::ShowProgressInterface* progress = GetResourceInterface();
+    graph::standardnodes::ShowProgressInterface* progress = m_View.GetResourceInterface();
     if (progress)
-        progress->StartProgress(this, "Rendering Cubemap");
+        progress->StartProgress(&m_View, "Rendering Cubemap");
 
     Ogre::SceneManager* skybox = view->GetSkyboxSceneManager();
+    OgreLensFlare* lensFlare = m_View.m_LensFlare.get();
+    base::Result result;
+    std::string file = base + SkyRendering::CubeFaceNames[0] + extension;
     try {
         const Ogre::PixelFormat wanted = hdr ? Ogre::PF_FLOAT16_RGBA : Ogre::PF_R8G8B8A8;
         Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
@@ -397,51 +419,60 @@ void OgreViewNode::CreateSkyCube(std::string path, bool hdr, bool includeSun, un
         camera->setFOVy(Ogre::Degree(90.0f));
         Ogre::SceneNode* node = camera->getParentSceneNode();
 
-        if (includeSun && m_LensFlare) {
-            m_LensFlare->MoveTo(camera, skybox);
-            m_LensFlare->SetOcclusionTest(false);
+        if (includeSun && lensFlare) {
+            lensFlare->MoveTo(camera, skybox);
+            lensFlare->SetOcclusionTest(false);
         }
         Ogre::Viewport* viewport = FirstViewport(target, camera);
         if (hdr)
             viewport->setMaterialScheme("HDR");
-        ChangedProfiling();
+        m_View.ChangedProfiling();
 
         for (std::size_t i = 0; i < CubeFaces.size(); ++i) {
-            if (progress && progress->IsCancelled(this))
+            file = base + SkyRendering::CubeFaceNames[i] + extension;
+            if (progress && progress->IsCancelled(&m_View)) {
+                result = base::Result::Failure(file, OgreViewNode::CancelledReason);
                 break;
+            }
             const CubeFace& face = CubeFaces[i];
             node->setFixedYawAxis(true, stash ? face.stashUp : face.exportUp);
             node->setPosition(c);
             node->lookAt(c + face.look, Ogre::Node::TS_WORLD);
-            if (includeSun && m_LensFlare) {
-                m_LensFlare->SetHidden(false);
-                m_LensFlare->Update();
-                if (Ogre::BillboardSet* burst = m_LensFlare->GetBurst())
+            if (includeSun && lensFlare) {
+                lensFlare->SetHidden(false);
+                lensFlare->Update();
+                if (Ogre::BillboardSet* burst = lensFlare->GetBurst())
                     for (int b = 0; b < burst->getNumBillboards(); ++b)
                         burst->getBillboard(b)->setColour(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
             }
             Ogre::Root::getSingleton().renderOneFrame();
             if (progress)
-                progress->SetProgress(this, static_cast<float>(2 * i + 1) / 12.0f);
-            if (view->GetTexturesLost())
+                progress->SetProgress(&m_View, static_cast<float>(2 * i + 1) / 12.0f);
+            if (view->GetTexturesLost()) {
+                result = base::Result::Failure(file, "the engine lost the rendered picture");
                 break;
-            WriteTextureToFile(texture, base + SkyRendering::CubeFaceNames[i] + extension, saveFormat);
+            }
+            result = WriteTextureToFile(texture, file, saveFormat);
+            if (!result)
+                break;
             if (progress)
-                progress->SetProgress(this, static_cast<float>(2 * i + 2) / 12.0f);
+                progress->SetProgress(&m_View, static_cast<float>(2 * i + 2) / 12.0f);
         }
         target->removeAllViewports();
-    } catch (const Ogre::Exception&) {
+    } catch (const Ogre::Exception& error) {
         // The faces written so far stay; everything below is put back.
+        result = base::Result::Failure(file, error.getDescription());
     }
     DestroyCamera(skybox, CubeCameraName);
 
-    if (includeSun && m_LensFlare) {
-        m_LensFlare->MoveTo(view->GetCamera(), view->GetMainSceneManager());
-        m_LensFlare->SetOcclusionTest(true);
+    if (includeSun && lensFlare) {
+        lensFlare->MoveTo(view->GetCamera(), view->GetMainSceneManager());
+        lensFlare->SetOcclusionTest(true);
     }
     window->setActive(true);
     if (progress)
-        progress->EndProgress(this);
+        progress->EndProgress(&m_View);
+    return result;
 }
 
 } // namespace velk::visual::ogreimplementation

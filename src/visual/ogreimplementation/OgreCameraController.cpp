@@ -1,13 +1,11 @@
-// The view's interaction: keys and mouse fly the current camera, a click picks an object below the
-// view that has a pose, and the axis widget on the picked object moves it along or turns it about
-// one of its axes. Also the on-screen display.
-#include "visual/ogreimplementation/OgreViewNode.h"
+#include "visual/ogreimplementation/OgreCameraController.h"
 
 #include "geometry/VelkOrientation.h"
 #include "math/Matrix4x4.h"
 #include "visual/ogreimplementation/OgreAxisWidget.h"
 #include "visual/ogreimplementation/OgreOSDObject.h"
 #include "visual/ogreimplementation/OgreView.h"
+#include "visual/ogreimplementation/OgreViewNode.h"
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
@@ -80,25 +78,38 @@ math::Vector3 Axis(graph::standardnodes::OrientationInterface& orientation, int 
 
 } // namespace
 
+OgreCameraController::OgreCameraController(OgreViewNode& view) : m_View(view) {}
+
+OgreCameraController::~OgreCameraController() = default;
+
 // ---------------------------------------------------------------------------------------------
 // Start
 
-void OgreViewNode::StartInteraction() {
-    m_OSD = std::make_shared<OgreOSDObject>(m_Loop.GetWidth(), m_Loop.GetHeight());
+void OgreCameraController::Start() {
+    m_OSD = std::make_shared<OgreOSDObject>(m_View.m_Loop.GetWidth(), m_View.m_Loop.GetHeight());
     MakeAxisWidget();
 }
 
-Ogre::SceneNode* OgreViewNode::MakeAxisWidget() {
-    m_AxisWidget = std::make_shared<OgreAxisWidget>(GetView()->GetMainSceneManager());
+Ogre::SceneNode* OgreCameraController::MakeAxisWidget() {
+    m_AxisWidget = std::make_shared<OgreAxisWidget>(m_View.GetView()->GetMainSceneManager());
     return m_AxisWidget->GetNode();
 }
 
-void OgreViewNode::ResetWidgetHighlight() {
+void OgreCameraController::ResetWidgetHighlight() {
     if (m_AxisWidget)
         m_AxisWidget->ResetHighlight();
 }
 
-void OgreViewNode::PlaceAxisWidget() {
+graph::standardnodes::OrientationInterface* OgreCameraController::GetSelectedOrientation() const {
+    return m_SelectedOrientation ? m_SelectedOrientation->orientation : nullptr;
+}
+
+void OgreCameraController::ForgetOrientation(const OgreOrientation* link) {
+    if (m_SelectedOrientation == link)
+        m_SelectedOrientation = nullptr;
+}
+
+void OgreCameraController::PlaceAxisWidget() {
     if (!m_AxisWidget)
         return;
     Ogre::SceneNode* node = m_AxisWidget->GetNode();
@@ -117,7 +128,7 @@ void OgreViewNode::PlaceAxisWidget() {
 // ---------------------------------------------------------------------------------------------
 // Keys
 
-void OgreViewNode::HandleKeyDown(int key) {
+void OgreCameraController::HandleKeyDown(int key) {
     if (key == KeyLeftShift || key == KeyRightShift)
         m_ShiftHeld = true;
     switch (key) {
@@ -145,12 +156,9 @@ void OgreViewNode::HandleKeyDown(int key) {
     default:
         break;
     }
-    for (Node* node : m_Keyboards.GetNodes())
-        if (KeyboardLink* link = m_Keyboards.GetLink(node); link && link->keyboard)
-            link->keyboard->HandleKeyDown(key);
 }
 
-void OgreViewNode::HandleKeyUp(int key) {
+void OgreCameraController::HandleKeyUp(int key) {
     if (key == KeyLeftShift || key == KeyRightShift)
         m_ShiftHeld = false;
     switch (key) {
@@ -178,20 +186,17 @@ void OgreViewNode::HandleKeyUp(int key) {
     default:
         break;
     }
-    for (Node* node : m_Keyboards.GetNodes())
-        if (KeyboardLink* link = m_Keyboards.GetLink(node); link && link->keyboard)
-            link->keyboard->HandleKeyUp(key);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Mouse
 
-void OgreViewNode::HandleMouseWheel(int delta) {
+void OgreCameraController::HandleMouseWheel(int delta) {
     const float steps = m_ShiftHeld ? 10.0f * static_cast<float>(delta) : static_cast<float>(delta);
     m_ViewControls.wheelImpulse = m_ViewControls.motionMultiplier * steps;
 }
 
-void OgreViewNode::HandleMousePressed(int button, int x, int y) {
+void OgreCameraController::HandleMousePressed(int button, int x, int y) {
     m_PressX = x;
     m_PressY = y;
     if (button == LeftButton)
@@ -204,7 +209,7 @@ void OgreViewNode::HandleMousePressed(int button, int x, int y) {
         m_ButtonMask |= 1u << button;
 }
 
-void OgreViewNode::HandleMouseReleased(int button) {
+void OgreCameraController::HandleMouseReleased(int button) {
     if (button >= 0 && button < 32)
         m_ButtonMask &= ~(1u << button);
     if (button == RightButton)
@@ -220,14 +225,14 @@ void OgreViewNode::HandleMouseReleased(int button) {
     }
 }
 
-void OgreViewNode::HandleMouseMoved(int x, int y) {
-    const float width = static_cast<float>(m_Loop.GetWidth());
-    const float height = static_cast<float>(m_Loop.GetHeight());
+void OgreCameraController::HandleMouseMoved(int x, int y) {
+    const float width = static_cast<float>(m_View.m_Loop.GetWidth());
+    const float height = static_cast<float>(m_View.m_Loop.GetHeight());
     if (m_RightHeld) {
         m_ViewControls.yawInput = static_cast<float>(x - m_MouseX) / width;
         m_ViewControls.pitchInput = -static_cast<float>(y - m_MouseY) / height;
     }
-    OgreView* view = GetView();
+    OgreView* view = m_View.GetView();
     graph::standardnodes::OrientationInterface* selected = GetSelectedOrientation();
     if (m_LeftHeld && selected && view) {
         if (m_DragMode == DragNone)
@@ -263,7 +268,7 @@ void OgreViewNode::HandleMouseMoved(int x, int y) {
                 const float sine = std::clamp(-((f ^ g) * axis), -1.0f, 1.0f);
                 selected->Rotate(std::asin(sine), axis);
             }
-            Redraw();
+            m_View.Redraw();
         }
     }
     if (m_MiddleHeld) {
@@ -277,10 +282,10 @@ void OgreViewNode::HandleMouseMoved(int x, int y) {
 // ---------------------------------------------------------------------------------------------
 // The control step
 
-void OgreViewNode::HandleViewControls(float dt) {
+void OgreCameraController::HandleViewControls(float dt) {
     ViewControlState& c = m_ViewControls;
-    c.smoothing = m_AlwaysDraw;
-    c.motionMultiplier = m_MotionSpeedMultiplier;
+    c.smoothing = m_View.GetAlwaysDraw();
+    c.motionMultiplier = m_View.GetMotionSpeedMultiplier();
     const float speed = c.motionMultiplier * c.speedFactor;
 
     const float forward = speed * (c.keyUp - c.keyDown) + c.wheelImpulse;
@@ -298,23 +303,24 @@ void OgreViewNode::HandleViewControls(float dt) {
     if (c.wheelImpulse != 0.0f || c.yawInput != 0.0f || c.pitchInput != 0.0f || c.strafeXInput != 0.0f ||
         c.strafeYInput != 0.0f) {
         c.wheelImpulse = c.yawInput = c.pitchInput = c.strafeXInput = c.strafeYInput = 0.0f;
-        Redraw();
+        m_View.Redraw();
     }
 
-    if (!m_CurrentCamera || !m_CurrentCamera->orientation)
+    const CameraLink* current = m_View.m_CurrentCamera;
+    if (!current || !current->orientation)
         return;
-    graph::standardnodes::OrientationInterface* camera = m_CurrentCamera->orientation;
+    graph::standardnodes::OrientationInterface* camera = current->orientation;
     geometry::VelkOrientation frame;
     frame.Define(math::Matrix4x4(camera->GetOrientationAsPermanentMatrix()));
     bool moved = false;
-    if (m_KeyboardCameraControl && c.forwardSpeed != 0.0f) {
+    if (m_View.GetKeyboardCameraControl() && c.forwardSpeed != 0.0f) {
         frame.SetPosition(frame.GetPosition() - c.forwardSpeed * c.motionMultiplier * frame.Tz());
         moved = true;
     }
     frame.LocalRotate(c.pitch * PitchPerWindow, math::Vector3(1.0f, 0.0f, 0.0f));
     frame.Rotate(c.yaw * YawPerWindow, math::Vector3(0.0f, 0.0f, 1.0f));
     moved = moved || c.pitch != 0.0f || c.yaw != 0.0f;
-    if (m_KeyboardCameraControl) {
+    if (m_View.GetKeyboardCameraControl()) {
         if (c.strafeX != 0.0f) {
             frame.SetPosition(frame.GetPosition() - c.strafeX * frame.Tx());
             moved = true;
@@ -327,21 +333,21 @@ void OgreViewNode::HandleViewControls(float dt) {
     camera->SetOrientationAsMatrix(frame.GetMatrix().GetValues());
     // A camera moved by held keys must be drawn even when the view draws only on demand.
     if (moved)
-        Redraw();
+        m_View.Redraw();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Picking
 
-void OgreViewNode::PickObject(int x, int y) {
-    OgreView* view = GetView();
+void OgreCameraController::PickObject(int x, int y) {
+    OgreView* view = m_View.GetView();
     m_SelectedOrientation = nullptr;
     m_DragMode = DragNone;
     if (!view)
         return;
-    const float width = static_cast<float>(m_Loop.GetWidth());
-    const float height = static_cast<float>(m_Loop.GetHeight());
-    Node* found = nullptr;
+    const float width = static_cast<float>(m_View.m_Loop.GetWidth());
+    const float height = static_cast<float>(m_View.m_Loop.GetHeight());
+    graph::meta::Node* found = nullptr;
     for (Ogre::Entity* entity :
          EntitiesOnRay(*view, static_cast<float>(x) / width, static_cast<float>(y) / height, ObjectQueryMask)) {
         for (const Ogre::SceneNode* node = entity->getParentSceneNode(); node; node = node->getParentSceneNode())
@@ -351,18 +357,18 @@ void OgreViewNode::PickObject(int x, int y) {
             break;
     }
     if (found)
-        if (OgreOrientation* link = m_Orientations.GetLink(found); link && link->orientation)
+        if (OgreOrientation* link = m_View.m_Orientations.GetLink(found); link && link->orientation)
             m_SelectedOrientation = link;
-    Redraw();
+    m_View.Redraw();
 }
 
-void OgreViewNode::PickWidget(int x, int y) {
-    OgreView* view = GetView();
+void OgreCameraController::PickWidget(int x, int y) {
+    OgreView* view = m_View.GetView();
     m_DragMode = DragNone;
     if (!view)
         return;
-    const float sx = static_cast<float>(x) / static_cast<float>(m_Loop.GetWidth());
-    const float sy = static_cast<float>(y) / static_cast<float>(m_Loop.GetHeight());
+    const float sx = static_cast<float>(x) / static_cast<float>(m_View.m_Loop.GetWidth());
+    const float sy = static_cast<float>(y) / static_cast<float>(m_View.m_Loop.GetHeight());
     for (Ogre::Entity* entity : EntitiesOnRay(*view, sx, sy, WidgetQueryMask)) {
         entity->setMaterialName("Highlight");
         const char first = entity->getName().empty() ? '\0' : entity->getName()[0];
@@ -394,23 +400,16 @@ void OgreViewNode::PickWidget(int x, int y) {
 // ---------------------------------------------------------------------------------------------
 // On-screen display
 
-void OgreViewNode::ChangedShowOSD() {
-    if (m_OSD) {
-        m_OSD->Show(m_ShowOSD);
-        Redraw();
-    }
+bool OgreCameraController::ShowOSD(bool visible) {
+    if (!m_OSD)
+        return false;
+    m_OSD->Show(visible);
+    return true;
 }
 
-void OgreViewNode::AddCloudTextLine(OgreCloud& link) {
+void OgreCameraController::AddCloudTextLine(OgreCloud& link) {
     if (m_OSD && link.osdLine < 0)
         link.osdLine = m_OSD->AddTextLine(0.0f, -0.5f, 32.0f, OgreOSDObject::Left);
-}
-
-// Text nodes carry no text items yet: the display only follows ShowOSD. This runs every frame, so
-// it asks for no redraw.
-void OgreViewNode::HandleNode(Node*, OSDLink*) {
-    if (m_OSD)
-        m_OSD->Show(m_ShowOSD);
 }
 
 } // namespace velk::visual::ogreimplementation
