@@ -8,12 +8,9 @@
 #include "Ratios.h"
 
 #include "base/SmartPtr.h"
-#include "clouds/CellularCloudNode.h"
-#include "scene/CloudDocument.h"
 #include "graph/camera/Camera.h"
-#include "graph/meta/Group.h"
-#include "graph/meta/NodeVisitor.h"
-#include "sky/SkyNode.h"
+#include "math/Angles.h"
+#include "scene/Scene.h"
 #include "visual/ogreimplementation/OgreEngine.h"
 #include "visual/ogreimplementation/OgreView.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
@@ -38,9 +35,7 @@ namespace {
 using velk::base::SmartPtr;
 using velk::visual::ogreimplementation::OgreViewNode;
 
-// The application's idle step: 1/30 s.
-constexpr float FrameSeconds = 0.033333335f;
-constexpr float LookElevationRadians = 30.0f * 0.017453292f;
+constexpr float LookElevationRadians = velk::math::DegreesToRadians(30.0f);
 // Frames to wait for the cloud to be generated, lit and built before giving up, and frames drawn
 // after that so that the first drawing's one-off costs (program compilation, uploads) stay out.
 constexpr int WarmUpFrameLimit = 500;
@@ -52,9 +47,10 @@ constexpr int CubeSize = 1024;
 
 enum class Measure { Frame, OurCode };
 
-// The viewer scene in a window of its own: root; view with shader options, sky, cloud and camera.
+// The application's scene in a window of its own: root; view with shader options, sky, cloud and
+// camera.
 struct Scene {
-    SmartPtr<velk::graph::meta::Group> root;
+    nephora::scene::Scene graph;
     OgreViewNode* view = nullptr;
     std::string technique; // as last applied; empty before the first
 };
@@ -66,43 +62,31 @@ std::string PresetPath() {
 
 // Null (with the reason in `error`) when the view cannot start or the preset cannot be read.
 Scene* MakeScene(int left, int width, int height, std::string& error) {
-    auto scene = std::make_unique<Scene>();
-    scene->root = new velk::graph::meta::Group;
-    auto* view = new OgreViewNode(left, 0, width, height, 0, 0);
-    // Owned by the root from here on, so that a failure below releases it.
-    scene->root->AddChild(view);
-    scene->view = view;
-    if (!view->HasView()) {
-        error = "the 3D view could not start (is there a display?)";
+    SmartPtr<OgreViewNode> view(new OgreViewNode(OgreViewNode::WindowPlacement{left, 0, width, height}));
+    if (const velk::base::Result started = view->StartView(); !started) {
+        error = "the 3D view could not start: " + started.Message();
         return nullptr;
     }
-
-    // Read the user's shader options, never write them.
-    auto* shaderOptions = new velk::visual::representation::ShaderOptions;
-    shaderOptions->SetFilePath("");
-    view->AddChild(shaderOptions);
-
-    auto* sky = new velk::sky::SkyNode;
-    sky->SetTimeMultiplier(0.0f);
-    view->AddChild(sky);
-    scene->root->AddChild(sky);
-
-    view->SetAnimatedClouds(false);
-    view->ChangedAnimatedClouds();
-    view->SetAlwaysDraw(true);
-
-    auto* cloud = new velk::clouds::CellularCloudNode;
-    view->AddChild(cloud);
-    if (!nephora::scene::LoadCloudDocument(*cloud, PresetPath()))
+    nephora::scene::SceneSetup setup;
+    setup.cloudDocument = PresetPath();
+    setup.stopAtFirstFailure = true;
+    setup.beforeViewSettings = [](OgreViewNode& view) {
+        view.GetShaderOptions()->SetFilePath(""); // read the user's shader options, never write them
+        view.SetAnimatedClouds(false);
+        view.ChangedAnimatedClouds();
+    };
+    setup.afterViewSettings = [](OgreViewNode& view) { view.SetAlwaysDraw(true); };
+    auto scene = std::make_unique<Scene>();
+    if (const velk::base::Result assembled = scene->graph.Assemble(view, setup); !assembled) {
+        error = assembled.Message();
         return nullptr;
+    }
+    scene->view = view.get();
 
     // Looking north, 30° above the horizon; the camera's up at right angles to that.
-    auto* camera = new velk::graph::camera::Camera;
-    camera->SetPositionAsXYZ(0.0f, 0.0f, 0.0f);
     const float c = std::cos(LookElevationRadians);
     const float s = std::sin(LookElevationRadians);
-    camera->LookInDirection(velk::math::Vector3(0.0f, c, s), velk::math::Vector3(0.0f, -s, c));
-    view->AddChild(camera);
+    scene->graph.GetCamera()->LookInDirection(velk::math::Vector3(0.0f, c, s), velk::math::Vector3(0.0f, -s, c));
     return scene.release();
 }
 
@@ -147,11 +131,7 @@ void MakeOnlyActive(const Scene& current) {
         scene->view->GetView()->GetRenderWindow()->setActive(scene == &current);
 }
 
-void Step(Scene& scene) {
-    velk::graph::meta::TimeStepVisitor step;
-    step.SetTimeStep(FrameSeconds);
-    scene.root->Accept(step);
-}
+void Step(Scene& scene) { scene.graph.IdleStep(); }
 
 // Switches the technique as the view's settings do, then draws frames with the cloud buttons
 // pressed whenever they are enabled until the cloud object is rebuilt. False when it never is.
@@ -165,9 +145,10 @@ bool Prepare(Scene& scene, const std::string& technique) {
     }
     int frame = 0;
     for (; frame < WarmUpFrameLimit; ++frame) {
-        if (view.Getclouds_need_regen())
+        const nephora::scene::CloudButtons enabled = scene.graph.GetCloudButtons();
+        if (enabled.recalculateClouds)
             view.RegenerateClouds();
-        else if (view.Getclouds_need_relight())
+        else if (enabled.relightClouds)
             view.RelightClouds();
         else if (!view.Getclouds_need_rebuild())
             break;
@@ -178,8 +159,7 @@ bool Prepare(Scene& scene, const std::string& technique) {
     return frame < WarmUpFrameLimit;
 }
 
-// One iteration is one frame: one time-step pass over the root, as the application's idle loop
-// makes it. OurCode counts the frame less the engine's rendering inside it.
+// One iteration is one frame: one idle step of the application's loop. OurCode counts the frame less the engine's rendering inside it.
 void RenderFrames(benchmark::State& state, const std::string& technique, int width, int height, Measure measure) {
     std::string error;
     Scene* scene = SceneFor(width, height, error);

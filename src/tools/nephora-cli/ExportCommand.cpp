@@ -50,23 +50,19 @@ void CheckImageExtension(const std::string& path, bool allowNone) {
 
 void ExportCube(const CubeOptions& o) {
     CheckImageExtension(o.out, true);
-    ViewerScene scene = AssembleViewerScene(o.scene);
+    const std::unique_ptr<scene::Scene> scene = AssembleViewerScene(o.scene);
     if (o.size != 0)
-        scene.view->SetSkyTextureSize(o.size);
-    RunViewerFrames(scene, SettleFrames);
+        scene->GetView()->SetSkyTextureSize(o.size);
+    RunViewerFrames(*scene, SettleFrames);
     // The faces are BASE_<face>.EXT (.tga without an extension, .hdr for float faces).
-    const velk::base::Result written = scene.view->SaveCloudTexture(o.out, !o.noSkyColour, o.hdr, 1.0f, o.includeSun);
-    if (!written)
-        throw UsageError(written.Message());
+    ThrowOnFailure(scene->GetView()->SaveCloudTexture(o.out, !o.noSkyColour, o.hdr, 1.0f, o.includeSun));
 }
 
 void ExportGradient(const GradientOptions& o) {
     CheckImageExtension(o.out, false);
-    ViewerScene scene = AssembleViewerScene(o.scene);
-    RunViewerFrames(scene, 1);
-    const velk::base::Result written = scene.view->SaveSkyTexture(o.out, o.rows, o.columns, o.bits);
-    if (!written)
-        throw UsageError(written.Message());
+    const std::unique_ptr<scene::Scene> scene = AssembleViewerScene(o.scene);
+    RunViewerFrames(*scene, 1);
+    ThrowOnFailure(scene->GetView()->SaveSkyTexture(o.out, o.rows, o.columns, o.bits));
 }
 
 void AddSceneOptions(CLI::App* command, ViewerSceneOptions& scene) {

@@ -10,13 +10,9 @@
 #include "visual/ogreimplementation/OgreView.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
 
-#include <OgreRenderWindow.h>
-
-#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace nephora::cli {
 
@@ -32,28 +28,17 @@ struct RenderOptions {
     int frames = 3;
 };
 
-// The window's pixels, row 0 at the top, 8-bit RGB.
-std::vector<std::uint8_t> ReadWindow(Ogre::RenderWindow* window) {
-    const unsigned width = window->getWidth();
-    const unsigned height = window->getHeight();
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
-    Ogre::PixelBox box(width, height, 1, Ogre::PF_BYTE_RGB, rgb.data());
-    window->copyContentsToMemory(box, box);
-    return rgb;
-}
-
 void Render(const RenderOptions& o) {
     if (o.out.empty() && o.screenshot.empty())
         throw UsageError("nothing to write: give --out or --screenshot");
     if (!o.out.empty() && !IsImage8Extension(o.out))
         throw UsageError("unknown image type of " + o.out + " (use .png, .tga or .jpg)");
-    ViewerScene scene = AssembleViewerScene(o.scene);
-    OgreViewNode& view = *scene.view;
-    RunViewerFrames(scene, o.frames);
-    Ogre::RenderWindow* window = view.GetView()->GetRenderWindow();
+    const std::unique_ptr<scene::Scene> scene = AssembleViewerScene(o.scene);
+    OgreViewNode& view = *scene->GetView();
+    RunViewerFrames(*scene, o.frames);
     if (!o.out.empty()) {
-        const std::string error = WriteImage8(o.out, static_cast<int>(window->getWidth()),
-                                              static_cast<int>(window->getHeight()), ReadWindow(window));
+        const auto window = view.GetView()->ReadWindowPixels();
+        const std::string error = WriteImage8(o.out, window.width, window.height, window.rgb);
         if (!error.empty())
             throw UsageError(error);
     }

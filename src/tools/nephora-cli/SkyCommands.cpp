@@ -7,12 +7,11 @@
 // Angles on the command line are degrees (north and east positive); the JSON answers give radians.
 
 #include "Commands.h"
-#include "SettingsFile.h"
 #include "SkyImageFile.h"
 
 #include "base/SmartPtr.h"
-#include "graph/xml/XMLNode.h"
 #include "math/Angles.h"
+#include "scene/SettingsFile.h"
 #include "sky/Sky.h"
 #include "sky/SkyNode.h"
 #include "sky/TextureGenerator.h"
@@ -80,7 +79,7 @@ void AddTimeAndPlaceOptions(CLI::App* command, TimeAndPlace& o) {
 velk::base::SmartPtr<SkyNode> MakeSky(const TimeAndPlace& o) {
     velk::base::SmartPtr<SkyNode> node(new SkyNode);
     if (!o.skyFile.empty())
-        LoadSettingsFile(node.get(), o.skyFile, "sky");
+        ThrowOnFailure(nephora::scene::LoadSettings(*node, o.skyFile, nephora::scene::MissingSettings::Refuse));
     Sky& sky = *node;
     if (o.yearOption->count())
         sky.SetYear(o.year);

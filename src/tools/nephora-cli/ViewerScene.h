@@ -1,27 +1,12 @@
 #pragma once
 
-#include "base/SmartPtr.h"
-#include "graph/meta/Group.h"
+#include "scene/Scene.h"
 
+#include <memory>
 #include <string>
 
-namespace velk {
-namespace clouds {
-class CellularCloudNode;
-}
-namespace graph::camera {
-class Camera;
-}
-namespace sky {
-class SkyNode;
-}
-namespace visual::ogreimplementation {
-class OgreViewNode;
-}
-} // namespace velk
-
-// The scene graph the application assembles around a 3D view (root; view node with
-// "shader_options", sky, cloud and camera), for the commands that draw with the view.
+// The application's scene graph around a 3D view in a window of its own, for the commands that
+// draw with the view (render, export).
 namespace nephora::cli {
 
 struct ViewerSceneOptions {
@@ -37,21 +22,14 @@ struct ViewerSceneOptions {
     bool lookGiven = false;
 };
 
-// Everything the view draws, in the application's order; the view node is owned by the root.
-struct ViewerScene {
-    velk::base::SmartPtr<velk::graph::meta::Group> root;
-    velk::visual::ogreimplementation::OgreViewNode* view = nullptr;
-    velk::sky::SkyNode* sky = nullptr;
-    velk::clouds::CellularCloudNode* cloud = nullptr;
-    velk::graph::camera::Camera* camera = nullptr;
-};
-
-// The view in a window of its own, started at once; a view that cannot start is an error with the
-// engine's reason, an unreadable cloud document a UsageError.
-ViewerScene AssembleViewerScene(const ViewerSceneOptions& options);
+// The scene with its view started in a window of its own. The viewer draws exactly what it is
+// asked for: no clock-driven animation unless the view settings ask for it, every frame drawn, and
+// the user's shader options read but never written back. A view that cannot start is an error with
+// the engine's reason (exit status 1); a file that cannot be used a UsageError.
+std::unique_ptr<scene::Scene> AssembleViewerScene(const ViewerSceneOptions& options);
 
 // The application's idle loop for a number of frames, with its cloud buttons pressed whenever they
 // are enabled: the cloud is generated, and lit for the sky's sun, before it is drawn.
-void RunViewerFrames(ViewerScene& scene, int frames);
+void RunViewerFrames(scene::Scene& scene, int frames);
 
 } // namespace nephora::cli

@@ -254,6 +254,16 @@ void OgreView::CreateLight(Ogre::SceneManager* sceneManager) {
     node->attachObject(light);
 }
 
+OgreView::WindowPixels OgreView::ReadWindowPixels() const {
+    const unsigned width = m_RenderWindow->getWidth();
+    const unsigned height = m_RenderWindow->getHeight();
+    WindowPixels pixels{static_cast<int>(width), static_cast<int>(height),
+                        std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)};
+    Ogre::PixelBox box(width, height, 1, Ogre::PF_BYTE_RGB, pixels.rgb.data());
+    m_RenderWindow->copyContentsToMemory(box, box);
+    return pixels;
+}
+
 void OgreView::RenderOneFrame() {
     if (!m_RenderWindow)
         return;

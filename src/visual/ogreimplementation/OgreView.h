@@ -3,8 +3,10 @@
 #include <OgreTexture.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Ogre {
 class Camera;
@@ -46,6 +48,13 @@ public:
     // Renders one frame of every active render target; this view's window is made active for the
     // frame. With its own window the view first handles that window's messages.
     void RenderOneFrame();
+    // What the window shows now: 8-bit RGB, row 0 at the top.
+    struct WindowPixels {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint8_t> rgb;
+    };
+    WindowPixels ReadWindowPixels() const;
 
     int GetNumber() const { return m_Number; }
     Ogre::Camera* GetCamera() const { return m_Camera; }
