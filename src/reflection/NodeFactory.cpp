@@ -11,6 +11,17 @@ namespace velk::reflection {
 
 using graph::exporttable::ExportTable;
 
+namespace {
+
+std::ostream*& ReportStream() {
+    static std::ostream* stream = &std::cout;
+    return stream;
+}
+
+} // namespace
+
+void NodeFactory::SetReportStream(std::ostream* stream) { ReportStream() = stream; }
+
 NodeFactory& NodeFactory::GetInstance() {
     static NodeFactory factory;
     if (!factory.m_Filled)
@@ -33,12 +44,14 @@ void NodeFactory::FindCreators() {
 }
 
 void NodeFactory::AddCreator(const std::string& name, Creator creator) {
-    std::cout << "NodeFactory::AddCreator(" << name << ")\n";
+    if (std::ostream* report = ReportStream())
+        *report << "NodeFactory::AddCreator(" << name << ")\n";
     m_Creators[name] = std::move(creator);
 }
 
 void NodeFactory::RemoveCreator(const std::string& name) {
-    std::cout << "NodeFactory::RemoveCreator(" << name << ")\n";
+    if (std::ostream* report = ReportStream())
+        *report << "NodeFactory::RemoveCreator(" << name << ")\n";
     m_Creators.erase(name);
 }
 

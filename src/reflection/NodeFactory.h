@@ -19,6 +19,9 @@ public:
     using Creator = std::function<graph::meta::Node*()>;
 
     static NodeFactory& GetInstance();
+    // Where AddCreator and RemoveCreator report their names: standard output unless set; null
+    // reports nothing (for a program whose standard output is its result).
+    static void SetReportStream(std::ostream* stream);
 
     void AddCreator(const std::string& name, Creator creator);
     void RemoveCreator(const std::string& name);

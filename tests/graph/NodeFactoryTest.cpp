@@ -82,6 +82,20 @@ TEST(NodeFactory, AddAndRemoveCreatorAnnounceThemselves) {
                              "NodeFactory::RemoveCreator(velk::nodestreamtest::ProbeNode)\n");
 }
 
+// A program whose standard output is its result sends the announcements elsewhere, or nowhere.
+TEST(NodeFactory, AnnouncementsGoWhereTheProgramSays) {
+    std::ostringstream elsewhere;
+    CapturedOutput output;
+    NodeFactory factory;
+    NodeFactory::SetReportStream(&elsewhere);
+    factory.AddCreator(ProbeNode::kQualifiedName, &ProbeNode::Creator);
+    NodeFactory::SetReportStream(nullptr);
+    factory.RemoveCreator(ProbeNode::kQualifiedName);
+    NodeFactory::SetReportStream(&std::cout);
+    EXPECT_EQ(elsewhere.str(), "NodeFactory::AddCreator(velk::nodestreamtest::ProbeNode)\n");
+    EXPECT_EQ(output.Text(), "");
+}
+
 struct NodeFactoryStream : ::testing::Test {
     NodeFactoryStream() {
         CapturedOutput quiet;

@@ -29,10 +29,8 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
 // The node factory announces each class it registers on standard output; keep that out of the
 // command's own output.
 velk::reflection::NodeFactory& QuietFactory() {
-    std::streambuf* saved = std::cout.rdbuf(nullptr);
-    velk::reflection::NodeFactory& factory = velk::reflection::NodeFactory::GetInstance();
-    std::cout.rdbuf(saved);
-    return factory;
+    velk::reflection::NodeFactory::SetReportStream(nullptr);
+    return velk::reflection::NodeFactory::GetInstance();
 }
 
 // XML files hold any node class (cloud documents and the settings files "sky.xml", "view.xml",

@@ -567,4 +567,10 @@ VELK_PUBLISH_CLASS(velk::visual::ogreimplementation::OgreViewNode) {
     publish.Function("TimeStep", &OgreViewNode::TimeStep);
     publish.Function("DoActionStartView", &OgreViewNode::DoActionStartView);
     VELK_PUBLISH_PROPERTIES(velk::visual::ogreimplementation::OgreViewNode, VELK_OGRE_VIEW_NODE_PROPERTIES)
+    // Getters of values without setter: read-only rows. (GetEffectiveDataDirectory returns its text
+    // by value, which a row cannot read.)
+    publish.Function("GetVerticalFoV", &OgreViewNode::GetVerticalFoV);
+    publish.Function("GetHorizontalFoV", &OgreViewNode::GetHorizontalFoV);
+    publish.Function("GetSunlightMultiplier", &OgreViewNode::GetSunlightMultiplier);
+    publish.Function("GetTextureGenMultiplier", &OgreViewNode::GetTextureGenMultiplier);
 }
