@@ -28,6 +28,6 @@ inline bool RegisterRatio(Ratio ratio) {
 #define NEPHORA_BENCH_CONCAT2(a, b) a##b
 #define NEPHORA_BENCH_CONCAT(a, b) NEPHORA_BENCH_CONCAT2(a, b)
 // NEPHORA_RATIO("march_vs_memcpy", "march/512x512x32", "baseline/memcpy_planes", "<=", 4.0)
-#define NEPHORA_RATIO(name, numerator, denominator, op, limit)                                         \
-    [[maybe_unused]] static const bool NEPHORA_BENCH_CONCAT(nephoraRatio, __LINE__) =                  \
+#define NEPHORA_RATIO(name, numerator, denominator, op, limit)                                                         \
+    [[maybe_unused]] static const bool NEPHORA_BENCH_CONCAT(nephoraRatio, __LINE__) =                                  \
         ::nephora::bench::RegisterRatio({name, numerator, denominator, op, limit})

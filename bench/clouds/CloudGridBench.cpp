@@ -104,8 +104,8 @@ void GeneratePerCell(benchmark::State& state) {
         state.SetIterationTime(elapsed.count() / cells);
     }
 }
-[[maybe_unused]] const bool registeredGeneratePerCell =
-    nephora::bench::RegisterPerCellScaling("clouds/generate_per_cell", "generate_per_cell", GeneratePerCell, {20, 8, 3, 2});
+[[maybe_unused]] const bool registeredGeneratePerCell = nephora::bench::RegisterPerCellScaling(
+    "clouds/generate_per_cell", "generate_per_cell", GeneratePerCell, {20, 8, 3, 2});
 
 } // namespace
 

@@ -81,10 +81,9 @@ void QuicklightPerCell(benchmark::State& state) {
         state.SetIterationTime(elapsed.count() / cells);
     }
 }
-[[maybe_unused]] const bool registeredQuicklightPerCell =
-    nephora::bench::RegisterPerCellScaling("clouds/quicklight_per_cell", "quicklight_per_cell", QuicklightPerCell, {50, 20, 5, 3});
+[[maybe_unused]] const bool registeredQuicklightPerCell = nephora::bench::RegisterPerCellScaling(
+    "clouds/quicklight_per_cell", "quicklight_per_cell", QuicklightPerCell, {50, 20, 5, 3});
 
 } // namespace
 
-NEPHORA_RATIO("quicklight_vs_exp", "clouds/quicklight/256x256x32", "baseline/four_expf_per_cell/256x256x32", "<=",
-              2.0);
+NEPHORA_RATIO("quicklight_vs_exp", "clouds/quicklight/256x256x32", "baseline/four_expf_per_cell/256x256x32", "<=", 2.0);

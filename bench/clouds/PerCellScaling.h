@@ -21,8 +21,8 @@ inline bool RegisterPerCellScaling(const std::string& family, const std::string&
         int width;
         int height;
     };
-    constexpr std::array<Size, 4> Sizes{{{"64x64x8", 64, 8}, {"128x128x16", 128, 16}, {"256x256x32", 256, 32},
-                                          {"512x512x32", 512, 32}}};
+    constexpr std::array<Size, 4> Sizes{
+        {{"64x64x8", 64, 8}, {"128x128x16", 128, 16}, {"256x256x32", 256, 32}, {"512x512x32", 512, 32}}};
     std::array<std::string, 4> names;
     for (std::size_t i = 0; i < Sizes.size(); ++i) {
         const Size& size = Sizes[i];

@@ -12,7 +12,7 @@
 
 namespace velk::bench {
 
-#define VELK_BENCH_SAMPLE_PROPERTIES(CATEGORY, RANGED, PLAIN)                                           \
+#define VELK_BENCH_SAMPLE_PROPERTIES(CATEGORY, RANGED, PLAIN)                                                          \
     RANGED(float, Humidity, 336, Definition, 0.4f, 0.0f, 1.0f, NoHook, , "Humidity coefficient")
 
 class Sample : public graph::meta::Node {
@@ -43,7 +43,8 @@ BENCHMARK(DirectSetGet)->Name("baseline/direct_set_get");
 
 void ReflectedSetGet(benchmark::State& state) {
     velk::bench::Sample sample;
-    const auto& property = ExportTable::GetSingletonInstance().GetClass("velk::bench::Sample")->properties.at("Humidity");
+    const auto& property =
+        ExportTable::GetSingletonInstance().GetClass("velk::bench::Sample")->properties.at("Humidity");
     float value = 0.0f;
     for (auto _ : state) {
         const std::any argument = value;

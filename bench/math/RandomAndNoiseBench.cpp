@@ -51,12 +51,14 @@ void BM_FRandVsMinstd(benchmark::State& state) {
         state,
         [&] {
             float sum = 0;
-            for (int i = 0; i < kDraws; ++i) sum += generator.FRand(0, 1);
+            for (int i = 0; i < kDraws; ++i)
+                sum += generator.FRand(0, 1);
             return sum;
         },
         [&] {
             float sum = 0;
-            for (int i = 0; i < kDraws; ++i) sum += static_cast<float>(reference() - 1) * 0x1p-31f;
+            for (int i = 0; i < kDraws; ++i)
+                sum += static_cast<float>(reference() - 1) * 0x1p-31f;
             return sum;
         });
     state.SetItemsProcessed(state.iterations() * kDraws);
@@ -122,4 +124,4 @@ void BM_NoiseVsPlainTrilinear(benchmark::State& state) {
 // not a power of two (the % path).
 BENCHMARK(BM_NoiseVsPlainTrilinear)->Args({32, 5})->Args({32, 1})->Args({24, 5})->UseManualTime();
 
-}  // namespace
+} // namespace

@@ -159,7 +159,8 @@ bool Prepare(Scene& scene, const std::string& technique) {
     return frame < WarmUpFrameLimit;
 }
 
-// One iteration is one frame: one idle step of the application's loop. OurCode counts the frame less the engine's rendering inside it.
+// One iteration is one frame: one idle step of the application's loop. OurCode counts the frame less the engine's
+// rendering inside it.
 void RenderFrames(benchmark::State& state, const std::string& technique, int width, int height, Measure measure) {
     std::string error;
     Scene* scene = SceneFor(width, height, error);

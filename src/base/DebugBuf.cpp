@@ -4,9 +4,7 @@
 
 namespace velk::base {
 
-BufferedStringStreamBuf::BufferedStringStreamBuf() {
-    setp(m_Buffer.data(), m_Buffer.data() + m_Buffer.size());
-}
+BufferedStringStreamBuf::BufferedStringStreamBuf() { setp(m_Buffer.data(), m_Buffer.data() + m_Buffer.size()); }
 
 BufferedStringStreamBuf::int_type BufferedStringStreamBuf::overflow(int_type character) {
     sync();

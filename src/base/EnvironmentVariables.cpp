@@ -19,14 +19,12 @@ std::string EnvironmentVariables::GetVelkEnvironmentVariable(const std::string& 
     return name == "VELK" ? GetWorkingDirectory() : std::string();
 }
 
-std::string EnvironmentVariables::SetVelkEnvironmentVariable(const std::string& name,
-                                                             const std::string& value) {
+std::string EnvironmentVariables::SetVelkEnvironmentVariable(const std::string& name, const std::string& value) {
     setenv(name.c_str(), value.c_str(), 1);
     return value;
 }
 
-std::string EnvironmentVariables::AppendVelkEnvironmentVariable(const std::string& name,
-                                                                const std::string& value) {
+std::string EnvironmentVariables::AppendVelkEnvironmentVariable(const std::string& name, const std::string& value) {
     // The old value is the variable's own, without the working-directory fallback of "VELK".
     const char* old = RawValueOf(name);
     const std::string combined = value + ";" + (old ? old : "");
@@ -42,8 +40,6 @@ std::string EnvironmentVariables::GetWorkingDirectory() {
     return buffer.data();
 }
 
-bool EnvironmentVariables::SetWorkingDirectory(const std::string& directory) {
-    return chdir(directory.c_str()) == 0;
-}
+bool EnvironmentVariables::SetWorkingDirectory(const std::string& directory) { return chdir(directory.c_str()) == 0; }
 
 } // namespace velk::base

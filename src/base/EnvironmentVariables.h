@@ -16,13 +16,11 @@ public:
     static std::string GetVelkEnvironmentVariable(const std::string& name);
 
     // Sets name=value in the process environment and returns the value.
-    static std::string SetVelkEnvironmentVariable(const std::string& name,
-                                                  const std::string& value);
+    static std::string SetVelkEnvironmentVariable(const std::string& name, const std::string& value);
 
     // Puts value in front of the old value (empty when unset), separated by ";", and returns the
     // whole assignment text "name=value;old".
-    static std::string AppendVelkEnvironmentVariable(const std::string& name,
-                                                     const std::string& value);
+    static std::string AppendVelkEnvironmentVariable(const std::string& name, const std::string& value);
 
     // The current directory, or "" when it cannot be read or is longer than
     // MaximumWorkingDirectoryLength characters.

@@ -52,33 +52,23 @@ std::size_t MemoryPool::GetTotalBytesAllocated() const { return m_TotalBytesAllo
 
 } // namespace velk::base
 
-void* operator new(std::size_t bytes, velk::base::MemoryPool& pool) noexcept {
-    return pool.Allocate(bytes);
-}
+void* operator new(std::size_t bytes, velk::base::MemoryPool& pool) noexcept { return pool.Allocate(bytes); }
 
-void* operator new[](std::size_t bytes, velk::base::MemoryPool& pool) noexcept {
-    return pool.Allocate(bytes);
-}
+void* operator new[](std::size_t bytes, velk::base::MemoryPool& pool) noexcept { return pool.Allocate(bytes); }
 
-void* operator new(std::size_t bytes, velk::base::MemoryPool& pool,
-                   std::size_t alignment) noexcept {
+void* operator new(std::size_t bytes, velk::base::MemoryPool& pool, std::size_t alignment) noexcept {
     return pool.AllocateAligned(bytes, alignment);
 }
 
-void* operator new[](std::size_t bytes, velk::base::MemoryPool& pool,
-                     std::size_t alignment) noexcept {
+void* operator new[](std::size_t bytes, velk::base::MemoryPool& pool, std::size_t alignment) noexcept {
     return pool.AllocateAligned(bytes, alignment);
 }
 
 void operator delete(void* block, velk::base::MemoryPool& pool) noexcept { pool.DeAllocate(block); }
 
-void operator delete[](void* block, velk::base::MemoryPool& pool) noexcept {
-    pool.DeAllocate(block);
-}
+void operator delete[](void* block, velk::base::MemoryPool& pool) noexcept { pool.DeAllocate(block); }
 
-void operator delete(void* block, velk::base::MemoryPool& pool, std::size_t) noexcept {
-    pool.DeAllocateAligned(block);
-}
+void operator delete(void* block, velk::base::MemoryPool& pool, std::size_t) noexcept { pool.DeAllocateAligned(block); }
 
 void operator delete[](void* block, velk::base::MemoryPool& pool, std::size_t) noexcept {
     pool.DeAllocateAligned(block);

@@ -46,8 +46,7 @@ extern MemoryPool* CurrentMemoryPool;
 void* operator new(std::size_t bytes, velk::base::MemoryPool& pool) noexcept;
 void* operator new[](std::size_t bytes, velk::base::MemoryPool& pool) noexcept;
 void* operator new(std::size_t bytes, velk::base::MemoryPool& pool, std::size_t alignment) noexcept;
-void* operator new[](std::size_t bytes, velk::base::MemoryPool& pool,
-                     std::size_t alignment) noexcept;
+void* operator new[](std::size_t bytes, velk::base::MemoryPool& pool, std::size_t alignment) noexcept;
 void operator delete(void* block, velk::base::MemoryPool& pool) noexcept;
 void operator delete[](void* block, velk::base::MemoryPool& pool) noexcept;
 void operator delete(void* block, velk::base::MemoryPool& pool, std::size_t alignment) noexcept;

@@ -5,8 +5,7 @@
 namespace velk::base {
 
 // A non-owning pointer that clears itself when its target is destroyed.
-template <class T>
-class ObserverPtr : public Observer {
+template <class T> class ObserverPtr : public Observer {
 public:
     ObserverPtr() = default;
     ObserverPtr(T* target) { Assign(target); }

@@ -9,8 +9,7 @@ namespace velk::base {
 // Shared ownership of records that are not Referenced (reflection records, panel rows): the
 // object plus a separately allocated count. The count is guarded by a spin lock so that records
 // may be copied from any thread.
-template <class T>
-class RefPtr {
+template <class T> class RefPtr {
 public:
     RefPtr() = default;
     explicit RefPtr(T* object) : m_Object(object), m_Count(object ? new Count : nullptr) {}

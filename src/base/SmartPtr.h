@@ -7,14 +7,12 @@
 namespace velk::base {
 
 // The owning pointer for Referenced objects: one counted reference while non-null.
-template <class T>
-class SmartPtr {
+template <class T> class SmartPtr {
 public:
     SmartPtr() = default;
     SmartPtr(T* object) : m_Object(object) { Acquire(); }
     SmartPtr(const SmartPtr& other) : m_Object(other.m_Object) { Acquire(); }
-    template <class U>
-    SmartPtr(const SmartPtr<U>& other) : m_Object(other.get()) { Acquire(); }
+    template <class U> SmartPtr(const SmartPtr<U>& other) : m_Object(other.get()) { Acquire(); }
     SmartPtr(SmartPtr&& other) noexcept : m_Object(std::exchange(other.m_Object, nullptr)) {}
     ~SmartPtr() { Release(); }
 

@@ -40,13 +40,11 @@ std::string NumberRunOf(const std::string& text) {
 
 } // namespace
 
-bool GetDelimited(const std::string& text, std::string& before, std::string& after,
-                  char delimiter) {
+bool GetDelimited(const std::string& text, std::string& before, std::string& after, char delimiter) {
     return GetDelimited(text, before, after, std::string(1, delimiter));
 }
 
-bool GetDelimited(const std::string& text, std::string& before, std::string& after,
-                  const std::string& delimiter) {
+bool GetDelimited(const std::string& text, std::string& before, std::string& after, const std::string& delimiter) {
     if (text.empty()) {
         before.clear();
         after.clear();
@@ -110,8 +108,7 @@ float NextFloat(const std::string& text) {
     // Beyond the float range the conversion would be undefined; give the infinity strtof gives.
     constexpr double largest = std::numeric_limits<float>::max();
     if (value > largest || value < -largest) {
-        return value > 0 ? std::numeric_limits<float>::infinity()
-                         : -std::numeric_limits<float>::infinity();
+        return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
     }
     return static_cast<float>(value);
 }

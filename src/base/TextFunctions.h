@@ -11,8 +11,7 @@ namespace velk::base {
 // first delimiter, after the rest behind it, and the result is true. An empty delimiter string
 // never matches.
 bool GetDelimited(const std::string& text, std::string& before, std::string& after, char delimiter);
-bool GetDelimited(const std::string& text, std::string& before, std::string& after,
-                  const std::string& delimiter);
+bool GetDelimited(const std::string& text, std::string& before, std::string& after, const std::string& delimiter);
 
 // Returns the part of text before the first delimiter and leaves text holding the part after it;
 // text becomes empty when there is no delimiter. An empty delimiter string never matches.

@@ -15,15 +15,12 @@ constexpr std::string_view ClassKeyword = "class ";
 constexpr std::string_view StructKeyword = "struct ";
 constexpr std::string_view SpacedStar = " *";
 
-bool IsIdentifierCharacter(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
-}
+bool IsIdentifierCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
 // Whether text at position starts with word, and word is not the tail of a longer identifier
 // (so the "class " of "velk::Superclass *" stays).
 bool StartsWordAt(std::string_view text, std::size_t position, std::string_view word) {
-    return text.substr(position).starts_with(word) &&
-           (position == 0 || !IsIdentifierCharacter(text[position - 1]));
+    return text.substr(position).starts_with(word) && (position == 0 || !IsIdentifierCharacter(text[position - 1]));
 }
 
 } // namespace

@@ -15,8 +15,7 @@ namespace velk::base {
 std::string GetQualifiedTypeName(const std::type_info& type);
 
 // The qualified name of the most derived class of a polymorphic object; "" for a null object.
-template <typename T>
-std::string GetQualifiedTypeName(const T* object) {
+template <typename T> std::string GetQualifiedTypeName(const T* object) {
     return object ? GetQualifiedTypeName(typeid(*object)) : std::string();
 }
 
@@ -25,8 +24,7 @@ std::string GetQualifiedTypeName(const T* object) {
 // "SmartPtr<velk::graph::meta::Node>").
 std::string GetUnqualifiedTypeName(const std::type_info& type);
 
-template <typename T>
-std::string GetUnqualifiedTypeName(const T* object) {
+template <typename T> std::string GetUnqualifiedTypeName(const T* object) {
     return object ? GetUnqualifiedTypeName(typeid(*object)) : std::string();
 }
 

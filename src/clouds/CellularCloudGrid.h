@@ -1,9 +1,9 @@
 #pragma once
 
 #include "clouds/MemoryBlock.h"
+#include "clouds/NoiseInterface.h"
 #include "graph/meta/PropertyDeclaration.h"
 #include "graph/standardnodes/MemoryUsageInterface.h"
-#include "clouds/NoiseInterface.h"
 #include "math/RandomNumberGenerator.h"
 
 #include <cstdint>

@@ -417,9 +417,7 @@ bool CellularCloudNode::LoadGrid(std::istream& stream, std::string* reason) {
 
 // The interface publishes no action of its own: the node's action row stands in the node's part,
 // where panels and files expect it.
-VELK_PUBLISH_CLASS(velk::clouds::CloudInterface) {
-    publish.Destructor();
-}
+VELK_PUBLISH_CLASS(velk::clouds::CloudInterface) { publish.Destructor(); }
 
 VELK_PUBLISH_CLASS(velk::clouds::CellularCloudNode) {
     using velk::clouds::CellularCloudNode;

@@ -4,6 +4,7 @@
 #include "clouds/CloudClientInterface.h"
 #include "clouds/CloudInterface.h"
 #include "clouds/MemoryBlock.h"
+#include "clouds/Noise3D.h"
 #include "geometry/VelkOrientation.h"
 #include "graph/meta/ClientUser.h"
 #include "graph/meta/MemoryInterface.h"
@@ -12,7 +13,6 @@
 #include "graph/meta/Resource.h"
 #include "graph/standardnodes/ShowProgressInterface.h"
 #include "graph/standardnodes/VisualDebugInterface.h"
-#include "clouds/Noise3D.h"
 #include "math/RandomNumberGenerator.h"
 #include "math/Vector3.h"
 

@@ -74,8 +74,8 @@ float CellularCloudNode::DefineLightFrame(const Vector3& direction, geometry::Ve
     return greatest[2] - least[2];
 }
 
-void CellularCloudNode::CalcLightParameters(const Vector3& direction, geometry::VelkOrientation& frame,
-                                            Vector3& scale, unsigned* dims, unsigned cellCount) {
+void CellularCloudNode::CalcLightParameters(const Vector3& direction, geometry::VelkOrientation& frame, Vector3& scale,
+                                            unsigned* dims, unsigned cellCount) {
     DefineLightFrame(direction, frame);
     scale = Vector3(1.0f, 1.0f, 1.0f);
 
@@ -302,8 +302,7 @@ void CellularCloudNode::DoQuicklightStep(unsigned i, unsigned j, unsigned char* 
                 column[k] = static_cast<unsigned char>(255.0f * direct);
                 secondColumn[k] = static_cast<unsigned char>(255.0f * thinned);
             } else {
-                column[k] =
-                    static_cast<unsigned char>(255.0f * std::min(mix * direct + (1.0f - mix) * thinned, 1.0f));
+                column[k] = static_cast<unsigned char>(255.0f * std::min(mix * direct + (1.0f - mix) * thinned, 1.0f));
             }
         }
         m += offset;
@@ -325,8 +324,8 @@ bool CellularCloudNode::DoQuicklight(unsigned char* grid, unsigned char* second,
                 break;
             }
         }
-        DoQuicklightStep(static_cast<unsigned>(c / dims[1]), static_cast<unsigned>(c % dims[1]), grid, second,
-                         separate, frame, dims, mix);
+        DoQuicklightStep(static_cast<unsigned>(c / dims[1]), static_cast<unsigned>(c % dims[1]), grid, second, separate,
+                         frame, dims, mix);
     }
     if (progress)
         progress->EndProgress(this);
@@ -650,8 +649,8 @@ float CellularCloudNode::GetAmbient(const Vector3& position) {
     int z = TruncatedIndex(u.z * static_cast<float>(dims[2]), dims[2]);
     if (z < 0)
         z = static_cast<int>(dims[2]) - 1;
-    const std::size_t index = static_cast<std::size_t>(z) + dims[2] * (static_cast<std::size_t>(y) +
-                                                                       dims[1] * static_cast<std::size_t>(x));
+    const std::size_t index =
+        static_cast<std::size_t>(z) + dims[2] * (static_cast<std::size_t>(y) + dims[1] * static_cast<std::size_t>(x));
     return static_cast<float>(m_AmbientLight.As<unsigned char>()[index]) / 255.0f;
 }
 

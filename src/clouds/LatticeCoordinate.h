@@ -24,4 +24,4 @@ struct LatticeCoordinate {
     }
 };
 
-}  // namespace velk::clouds
+} // namespace velk::clouds

@@ -22,7 +22,8 @@ void Noise2D::SetNoiseFrequency(unsigned frequency, int seed, int octaves) {
     generator.Seed(seed);
     const std::size_t n = frequency;
     m_Table.resize(n * n);
-    for (float& value : m_Table) value = generator.FRand(0.0f, 1.0f);
+    for (float& value : m_Table)
+        value = generator.FRand(0.0f, 1.0f);
 }
 
 float Noise2D::Lattice(float px, float py) const {
@@ -37,7 +38,8 @@ float Noise2D::Lattice(float px, float py) const {
 }
 
 float Noise2D::PerlinNoise2D(float x, float y) const {
-    if (m_Frequency == 0 || m_Octaves <= 0) return 0.0f;
+    if (m_Frequency == 0 || m_Octaves <= 0)
+        return 0.0f;
     const float n = static_cast<float>(m_Frequency);
     float px = x * n, py = y * n;
     float sum = 0.0f, weight = 0.0f, amplitude = 0.5f;
@@ -52,7 +54,8 @@ float Noise2D::PerlinNoise2D(float x, float y) const {
 }
 
 float Noise2D::PerlinNoise2D(int x, int y) const {
-    if (m_Frequency == 0 || m_Octaves <= 0) return 0.0f;
+    if (m_Frequency == 0 || m_Octaves <= 0)
+        return 0.0f;
     // The finest octave (the coordinates as given) weighs 2^−octaves, each coarser one
     // twice as much.
     float weight = std::ldexp(1.0f, -m_Octaves);
@@ -75,7 +78,8 @@ void Noise2D::Mix(float t, const Noise2D& other) {
         m_Table = other.m_Table;
         return;
     }
-    for (std::size_t i = 0; i < m_Table.size(); ++i) m_Table[i] = (1.0f - t) * m_Table[i] + t * other.m_Table[i];
+    for (std::size_t i = 0; i < m_Table.size(); ++i)
+        m_Table[i] = (1.0f - t) * m_Table[i] + t * other.m_Table[i];
 }
 
-}  // namespace velk::clouds
+} // namespace velk::clouds

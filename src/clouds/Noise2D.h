@@ -60,4 +60,4 @@ private:
     bool m_PowerOfTwo = false;
 };
 
-}  // namespace velk::clouds
+} // namespace velk::clouds

@@ -22,7 +22,8 @@ void Noise3D::SetNoiseFrequency(unsigned frequency, int seed, int octaves) {
     generator.Seed(seed);
     const std::size_t n = frequency;
     m_Table.resize(n * n * n);
-    for (float& value : m_Table) value = generator.FRand(0.0f, 1.0f);
+    for (float& value : m_Table)
+        value = generator.FRand(0.0f, 1.0f);
 }
 
 float Noise3D::Lattice(float px, float py, float pz) const {
@@ -46,7 +47,8 @@ float Noise3D::Lattice(float px, float py, float pz) const {
 }
 
 float Noise3D::PerlinNoise3D(float x, float y, float z) const {
-    if (m_Frequency == 0 || m_Octaves <= 0) return 0.0f;
+    if (m_Frequency == 0 || m_Octaves <= 0)
+        return 0.0f;
     const float n = static_cast<float>(m_Frequency);
     float px = x * n, py = y * n, pz = z * n;
     float sum = 0.0f, weight = 0.0f, amplitude = 0.5f;
@@ -62,7 +64,8 @@ float Noise3D::PerlinNoise3D(float x, float y, float z) const {
 }
 
 float Noise3D::PerlinNoise3D(int x, int y, int z) const {
-    if (m_Frequency == 0 || m_Octaves <= 0) return 0.0f;
+    if (m_Frequency == 0 || m_Octaves <= 0)
+        return 0.0f;
     // The finest octave (the coordinates as given) weighs 2^−octaves, each coarser one
     // twice as much.
     float weight = std::ldexp(1.0f, -m_Octaves);
@@ -87,7 +90,8 @@ void Noise3D::Mix(float t, const Noise3D& other) {
         m_Table = other.m_Table;
         return;
     }
-    for (std::size_t i = 0; i < m_Table.size(); ++i) m_Table[i] = (1.0f - t) * m_Table[i] + t * other.m_Table[i];
+    for (std::size_t i = 0; i < m_Table.size(); ++i)
+        m_Table[i] = (1.0f - t) * m_Table[i] + t * other.m_Table[i];
 }
 
-}  // namespace velk::clouds
+} // namespace velk::clouds

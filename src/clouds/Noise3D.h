@@ -66,4 +66,4 @@ private:
     bool m_PowerOfTwo = false;
 };
 
-}  // namespace velk::clouds
+} // namespace velk::clouds

@@ -19,4 +19,4 @@ public:
     virtual float PerlinNoise2D(float x, float y) const = 0;
 };
 
-}  // namespace velk::clouds
+} // namespace velk::clouds

@@ -28,7 +28,8 @@ using math::Pi;
 // slightly skewed frame draws a slightly skewed picture, which is better than losing
 // the user's session.
 void Check(bool ok, const char* condition, std::source_location where = std::source_location::current()) {
-    if (!ok) std::cerr << "Orientation(" << where.line() << "): assertion failed: " << condition << std::endl;
+    if (!ok)
+        std::cerr << "Orientation(" << where.line() << "): assertion failed: " << condition << std::endl;
 }
 
 // atan2, or 0 where both arguments are within `tolerance` of 0 and the angle means
@@ -49,7 +50,7 @@ float RowLength(const Matrix4x4& m, int row) {
 
 float LargestRowLength(const Matrix4x4& m) { return std::max({RowLength(m, 0), RowLength(m, 1), RowLength(m, 2)}); }
 
-}  // namespace
+} // namespace
 
 VelkOrientation::VelkOrientation() { Clear(); }
 
@@ -144,7 +145,8 @@ void VelkOrientation::RescaleStatic(float sx, float sy, float sz) {
     Refresh();
     const float scales[3] = {sx, sy, sz};
     for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column) m_Matrix(row, column) *= scales[row];
+        for (int column = 0; column < 3; ++column)
+            m_Matrix(row, column) *= scales[row];
     m_Scaled = true;
     ComputeInverse();
 }
@@ -165,7 +167,8 @@ void VelkOrientation::ComputeInverse() {
     for (int i = 0; i < 3; ++i) {
         const Vector3 axis(m_Matrix.RowPointer(i));
         const float squareLength = m_Scaled ? axis.SquareSize() : 1.0f;
-        for (int j = 0; j < 3; ++j) m_Inverse(j, i) = axis[j] / squareLength;
+        for (int j = 0; j < 3; ++j)
+            m_Inverse(j, i) = axis[j] / squareLength;
         m_Inverse(i, 3) = 0.0f;
         m_Inverse(3, i) = -(origin * axis) / squareLength;
     }
@@ -213,13 +216,14 @@ namespace {
 
 // Row `row` of the matrix, or the unit axis the quaternion gives when the matrix is stale.
 Vector3 Axis(const Matrix4x4& matrix, bool matrixValid, const Quaternion& q, int row) {
-    if (matrixValid) return Vector3(matrix.RowPointer(row));
+    if (matrixValid)
+        return Vector3(matrix.RowPointer(row));
     Matrix4x4 rotation;
     math::QuaternionToMatrix(rotation, q);
     return Vector3(rotation.RowPointer(row));
 }
 
-}  // namespace
+} // namespace
 
 Vector3 VelkOrientation::Tx() const { return Axis(m_Matrix, m_MatrixValid, m_Quaternion, 0); }
 Vector3 VelkOrientation::Ty() const { return Axis(m_Matrix, m_MatrixValid, m_Quaternion, 1); }
@@ -253,7 +257,8 @@ void VelkOrientation::GlobalToLocalDirection(Vector3& out, const Vector3& d) con
     for (int i = 0; i < 3; ++i) {
         const Vector3 axis(m_Matrix.RowPointer(i));
         local[i] = d * axis;
-        if (m_Scaled) local[i] /= axis.SquareSize();
+        if (m_Scaled)
+            local[i] /= axis.SquareSize();
     }
     out.DefineValues(local);
 }
@@ -264,12 +269,14 @@ void VelkOrientation::GlobalToLocalPosition(Vector3& out, const Vector3& p) cons
 
 void VelkOrientation::LocalUnitToGlobalUnit(Vector3& out, const Vector3& d) const {
     LocalToGlobalDirection(out, d);
-    if (m_Scaled) out.Unit();
+    if (m_Scaled)
+        out.Unit();
 }
 
 void VelkOrientation::GlobalUnitToLocalUnit(Vector3& out, const Vector3& d) const {
     GlobalToLocalDirection(out, d);
-    if (m_Scaled) out.Unit();
+    if (m_Scaled)
+        out.Unit();
 }
 
 bool VelkOrientation::operator==(const VelkOrientation& other) const {
@@ -286,7 +293,7 @@ Quaternion Turn(float angle, const Vector3& axis) {
     return q;
 }
 
-}  // namespace
+} // namespace
 
 Quaternion VelkOrientation::QuaternionFromAircraft(float heading, float pitch, float roll) {
     // Each turn about an axis already carried by the turns before it.
@@ -324,7 +331,8 @@ void VelkOrientation::DefineFromClassicalEuler(float a, float b, float c) {
 }
 
 void VelkOrientation::GetAircraft(Vector3& hpr) {
-    if (!m_MatrixValid) Refresh();
+    if (!m_MatrixValid)
+        Refresh();
     // With the axes of QuaternionFromAircraft (cos/sin of heading h, pitch p, roll r):
     //   y axis (row 1) = (−sh·cp, ch·cp, sp)
     //   M(0,2) = −cp·sr, M(2,2) = cp·cr
@@ -351,8 +359,10 @@ void VelkOrientation::GetAircraft(Vector3& hpr) {
             pitch = -Pi - pitch;
             heading -= Pi;
         }
-        while (heading > Pi) heading -= 2.0f * Pi;
-        while (heading < -Pi) heading += 2.0f * Pi;
+        while (heading > Pi)
+            heading -= 2.0f * Pi;
+        while (heading < -Pi)
+            heading += 2.0f * Pi;
     }
     hpr.Define(heading, pitch, roll);
 }
@@ -374,8 +384,10 @@ Vector3 VelkOrientation::GetClassicalFromMatrix() const {
 }
 
 void RelativeOrientationFrom1To2(VelkOrientation& out, VelkOrientation* a, VelkOrientation* b) {
-    if (a && !a->m_MatrixValid) a->Refresh();
-    if (b && !b->m_MatrixValid) b->Refresh();
+    if (a && !a->m_MatrixValid)
+        a->Refresh();
+    if (b && !b->m_MatrixValid)
+        b->Refresh();
     static const Matrix4x4 identity = IdentityMatrix();
     // Points go frame a → world (a's matrix) → frame b (b's inverse), and back.
     VelkOrientation result;
@@ -403,7 +415,8 @@ void WriteFloat(std::ostream& stream, float value) {
 }
 
 void WriteMatrix(std::ostream& stream, const Matrix4x4& m) {
-    for (int i = 0; i < 16; ++i) WriteFloat(stream, m[i]);
+    for (int i = 0; i < 16; ++i)
+        WriteFloat(stream, m[i]);
 }
 
 void WriteFlag(std::ostream& stream, bool flag) { stream.put(flag ? 1 : 0); }
@@ -411,7 +424,8 @@ void WriteFlag(std::ostream& stream, bool flag) { stream.put(flag ? 1 : 0); }
 // Each reader stores into `value` only when the whole field could be read.
 bool ReadFloat(std::istream& stream, float& value) {
     unsigned char bytes[4];
-    if (!stream.read(reinterpret_cast<char*>(bytes), 4)) return false;
+    if (!stream.read(reinterpret_cast<char*>(bytes), 4))
+        return false;
     const std::uint32_t bits = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t{bytes[3]} << 24;
     value = std::bit_cast<float>(bits);
     return true;
@@ -420,32 +434,36 @@ bool ReadFloat(std::istream& stream, float& value) {
 bool ReadMatrix(std::istream& stream, Matrix4x4& m) {
     std::array<float, 16> values;
     for (float& value : values)
-        if (!ReadFloat(stream, value)) return false;
+        if (!ReadFloat(stream, value))
+            return false;
     std::copy(values.begin(), values.end(), m.GetValues());
     return true;
 }
 
 bool ReadFlag(std::istream& stream, bool& flag) {
     char byte;
-    if (!stream.get(byte)) return false;
+    if (!stream.get(byte))
+        return false;
     flag = byte != 0;
     return true;
 }
 
 bool ReadQuaternion(std::istream& stream, Quaternion& q) {
     float x, y, z, s;
-    if (!ReadFloat(stream, x) || !ReadFloat(stream, y) || !ReadFloat(stream, z) || !ReadFloat(stream, s)) return false;
+    if (!ReadFloat(stream, x) || !ReadFloat(stream, y) || !ReadFloat(stream, z) || !ReadFloat(stream, s))
+        return false;
     q.Define(s, x, y, z);
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::ostream& operator<<(std::ostream& stream, const VelkOrientation& frame) {
     WriteMatrix(stream, frame.m_Matrix);
     WriteFlag(stream, frame.m_MatrixValid);
     const Quaternion& q = frame.m_Quaternion;
-    for (float value : {q.x, q.y, q.z, q.s}) WriteFloat(stream, value);
+    for (float value : {q.x, q.y, q.z, q.s})
+        WriteFloat(stream, value);
     WriteMatrix(stream, frame.m_Inverse);
     WriteFloat(stream, frame.m_MaxScale);
     WriteFloat(stream, frame.m_MaxInverseScale);
@@ -462,4 +480,4 @@ std::istream& operator>>(std::istream& stream, VelkOrientation& frame) {
     return stream;
 }
 
-}  // namespace velk::geometry
+} // namespace velk::geometry

@@ -147,4 +147,4 @@ static_assert(sizeof(VelkOrientation) == 160);
 
 void RelativeOrientationFrom1To2(VelkOrientation& out, VelkOrientation* a, VelkOrientation* b);
 
-}  // namespace velk::geometry
+} // namespace velk::geometry

@@ -9,9 +9,9 @@
 namespace velk::math {
 
 inline constexpr float Pi = std::numbers::pi_v<float>; // 3.1415927
-inline constexpr float HalfPi = 0.5f * Pi;                // 1.5707964
-inline constexpr float TwoPi = 2.0f * Pi;                 // 6.2831855
-inline constexpr float FourPi = 4.0f * Pi;                // 12.566371
+inline constexpr float HalfPi = 0.5f * Pi;             // 1.5707964
+inline constexpr float TwoPi = 2.0f * Pi;              // 6.2831855
+inline constexpr float FourPi = 4.0f * Pi;             // 12.566371
 inline constexpr float RadiansPerDegree = 0.017453292f;
 inline constexpr float DegreesPerRadian = 57.295776f;
 

@@ -25,7 +25,8 @@ void Matrix4x4::Identity() {
 void Matrix4x4::Transpose(Matrix4x4& out) const {
     Matrix4x4 result;
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) result(c, r) = (*this)(r, c);
+        for (int c = 0; c < 4; ++c)
+            result(c, r) = (*this)(r, c);
     out = result;
 }
 
@@ -74,4 +75,4 @@ void RowToVector(const Matrix4x4& m, Vector3& v, int row) {
     v.w = p[3];
 }
 
-}  // namespace velk::math
+} // namespace velk::math

@@ -68,4 +68,4 @@ void TransposeMultiply4(Vector3& out, const Matrix4x4& m, const Vector3& v);
 // v = row r of M, all four floats.
 void RowToVector(const Matrix4x4& m, Vector3& v, int row);
 
-}  // namespace velk::math
+} // namespace velk::math

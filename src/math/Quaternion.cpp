@@ -16,7 +16,8 @@ void Quaternion::DefineSmall(float angle, const Vector3& axis) {
 
 void Quaternion::MakeUnit() {
     const float norm = Sqrt(x * x + y * y + z * z + s * s);
-    if (norm == 0.0f) return;
+    if (norm == 0.0f)
+        return;
     x /= norm;
     y /= norm;
     z /= norm;
@@ -62,7 +63,7 @@ void Rotate(Vector3& out, const Quaternion& q, const Vector3& v, float sign) {
                scalarTerm * v.z + alongAxis * q.z + crossScale * cz);
 }
 
-}  // namespace
+} // namespace
 
 void Multiply(Vector3& out, const Quaternion& q, const Vector3& v) { Rotate(out, q, v, 1.0f); }
 
@@ -93,22 +94,22 @@ void MatrixToQuaternion(Quaternion& q, const Matrix4x4& m) {
     // accurate, where 1 + trace is lost in rounding.
     const float trace = m(0, 0) + m(1, 1) + m(2, 2);
     if (trace > 0.0f) {
-        const float root = Sqrt(1.0f + trace);  // 2s
-        const float f = 0.5f / root;            // 1/(4s)
+        const float root = Sqrt(1.0f + trace); // 2s
+        const float f = 0.5f / root;           // 1/(4s)
         q.Define(0.5f * root, (m(1, 2) - m(2, 1)) * f, (m(2, 0) - m(0, 2)) * f, (m(0, 1) - m(1, 0)) * f);
     } else if (m(0, 0) >= m(1, 1) && m(0, 0) >= m(2, 2)) {
-        const float root = Sqrt(1.0f + m(0, 0) - m(1, 1) - m(2, 2));  // 2x
+        const float root = Sqrt(1.0f + m(0, 0) - m(1, 1) - m(2, 2)); // 2x
         const float f = 0.5f / root;
         q.Define((m(1, 2) - m(2, 1)) * f, 0.5f * root, (m(0, 1) + m(1, 0)) * f, (m(0, 2) + m(2, 0)) * f);
     } else if (m(1, 1) >= m(2, 2)) {
-        const float root = Sqrt(1.0f + m(1, 1) - m(0, 0) - m(2, 2));  // 2y
+        const float root = Sqrt(1.0f + m(1, 1) - m(0, 0) - m(2, 2)); // 2y
         const float f = 0.5f / root;
         q.Define((m(2, 0) - m(0, 2)) * f, (m(0, 1) + m(1, 0)) * f, 0.5f * root, (m(1, 2) + m(2, 1)) * f);
     } else {
-        const float root = Sqrt(1.0f + m(2, 2) - m(0, 0) - m(1, 1));  // 2z
+        const float root = Sqrt(1.0f + m(2, 2) - m(0, 0) - m(1, 1)); // 2z
         const float f = 0.5f / root;
         q.Define((m(0, 1) - m(1, 0)) * f, (m(0, 2) + m(2, 0)) * f, (m(1, 2) + m(2, 1)) * f, 0.5f * root);
     }
 }
 
-}  // namespace velk::math
+} // namespace velk::math

@@ -57,4 +57,4 @@ void QuaternionToMatrix(Matrix4x4& m, const Quaternion& q);
 // The inverse of QuaternionToMatrix for rotation matrices (upper 3×3 of M).
 void MatrixToQuaternion(Quaternion& q, const Matrix4x4& m);
 
-}  // namespace velk::math
+} // namespace velk::math

@@ -10,12 +10,13 @@ std::int32_t RandomNumberGenerator::Engine::Next() {
     // both products stay below 2³¹. The identity holds for truncating division, so a
     // negative value (from a negative seed) steps exactly like its positive residue.
     constexpr std::int32_t kMultiplier = 48271;
-    constexpr std::int32_t kQuotient = kModulus / kMultiplier;   // 44488
-    constexpr std::int32_t kRemainder = kModulus % kMultiplier;  // 3399
+    constexpr std::int32_t kQuotient = kModulus / kMultiplier;  // 44488
+    constexpr std::int32_t kRemainder = kModulus % kMultiplier; // 3399
     value = kMultiplier * (value % kQuotient) - kRemainder * (value / kQuotient);
     // Bring the result into 1 … m − 1. The residue 0 cannot be brought there: it lands
     // on m itself, and m (≡ 0) steps to m again for ever.
-    if (value <= 0) value += kModulus;
+    if (value <= 0)
+        value += kModulus;
     return value;
 }
 
@@ -56,4 +57,4 @@ void RandomNumberGenerator::RandomDirection(float& x, float& y, float& z) {
     z = Sine(elevation);
 }
 
-}  // namespace velk::math
+} // namespace velk::math

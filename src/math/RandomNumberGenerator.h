@@ -46,7 +46,7 @@ private:
     // Kept apart from the object so that a generator is one pointer wherever it is
     // embedded; a copy gets its own.
     struct Engine {
-        static constexpr std::int32_t kModulus = 2147483647;  // 2³¹ − 1, a prime
+        static constexpr std::int32_t kModulus = 2147483647; // 2³¹ − 1, a prime
         std::int32_t value = 1;
         // One step of the engine; returns the new value.
         std::int32_t Next();
@@ -58,4 +58,4 @@ private:
     std::unique_ptr<Engine> m_Engine;
 };
 
-}  // namespace velk::math
+} // namespace velk::math

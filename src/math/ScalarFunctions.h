@@ -14,4 +14,4 @@ inline float InverseCosine(float value) { return std::acos(value); }
 // atan2 of y over x: the angle of the point (x, y) from the x axis toward the y axis.
 inline float InverseTangent(float y, float x) { return std::atan2(y, x); }
 
-}  // namespace velk::math
+} // namespace velk::math

@@ -6,7 +6,8 @@ namespace velk::math {
 
 void Intercept(Vector3& out, const Vector3& p, const Vector3& n, const Vector3& l0, const Vector3& d) {
     const float normalAlongLine = n * d;
-    if (std::fabs(normalAlongLine) < 1e-9f) return;
+    if (std::fabs(normalAlongLine) < 1e-9f)
+        return;
     const float t = (n * p - n * l0) / normalAlongLine;
     out.Define(l0.x + t * d.x, l0.y + t * d.y, l0.z + t * d.z);
 }
@@ -31,4 +32,4 @@ void ClosestApproach(float& t1, float& t2, const Vector3& p1, const Vector3& d1,
     t2 = (a * e - b * d) / determinant;
 }
 
-}  // namespace velk::math
+} // namespace velk::math

@@ -96,7 +96,8 @@ public:
     // the caller is told so.
     bool Unit() {
         const float length = Magnitude();
-        if (length == 0.0f) return false;
+        if (length == 0.0f)
+            return false;
         *this /= length;
         return true;
     }
@@ -108,7 +109,8 @@ public:
     // True when the vector is longer than r. The components are tried first: most
     // callers use this as a cheap range rejection and the square root is rarely needed.
     bool operator>(float r) const {
-        if (std::fabs(x) > r || std::fabs(y) > r || std::fabs(z) > r) return true;
+        if (std::fabs(x) > r || std::fabs(y) > r || std::fabs(z) > r)
+            return true;
         return Magnitude() > r;
     }
 
@@ -181,4 +183,4 @@ void Intercept(Vector3& out, const Vector3& p, const Vector3& n, const Vector3& 
 // that callers treating them as distances along the lines see "far away".
 void ClosestApproach(float& t1, float& t2, const Vector3& p1, const Vector3& d1, const Vector3& p2, const Vector3& d2);
 
-}  // namespace velk::math
+} // namespace velk::math

@@ -36,9 +36,7 @@ void NodeFactory::FindCreators() {
             if (function->name != "Creator" || !function->HasAddress() || !function->isStatic ||
                 !function->argumentTypes.empty() || function->returnType != "velk::graph::meta::Node *")
                 continue;
-            AddCreator(name, [creator = function]() {
-                return std::any_cast<graph::meta::Node*>(creator->Execute());
-            });
+            AddCreator(name, [creator = function]() { return std::any_cast<graph::meta::Node*>(creator->Execute()); });
         }
     }
 }

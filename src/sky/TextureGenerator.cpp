@@ -94,8 +94,8 @@ void WriteHalves(unsigned char* target, const float4& texel) {
 
 // The elevation (radians) of index k of n: y = clamp(2k/(n − 1) − 1, −1, 1), e = asin(−y).
 float ElevationOfIndex(int k, int n) {
-    const float y = n > 1 ? std::clamp(2.0f * static_cast<float>(k) / static_cast<float>(n - 1) - 1.0f, -1.0f, 1.0f)
-                          : -1.0f;
+    const float y =
+        n > 1 ? std::clamp(2.0f * static_cast<float>(k) / static_cast<float>(n - 1) - 1.0f, -1.0f, 1.0f) : -1.0f;
     return std::asin(-y);
 }
 
@@ -171,9 +171,11 @@ bool Make2DSkyLookupTexture(SkyInterface* sky, int rows, int columns, void* targ
                 SwapForFormat(value, format);
                 WriteFloats(texel, value);
             } else {
-                const auto limited = [](float c) { return static_cast<std::uint8_t>(std::min(static_cast<int>(c), 255)); };
-                std::uint8_t bytes[4] = {limited(opticalLength), limited(255.0f * visibility), limited(255.0f * density),
-                                         limited(ozoneLength)};
+                const auto limited = [](float c) {
+                    return static_cast<std::uint8_t>(std::min(static_cast<int>(c), 255));
+                };
+                std::uint8_t bytes[4] = {limited(opticalLength), limited(255.0f * visibility),
+                                         limited(255.0f * density), limited(ozoneLength)};
                 if (format == BGRA)
                     std::swap(bytes[0], bytes[2]);
                 std::memcpy(texel, bytes, 4);
@@ -187,7 +189,8 @@ bool Make2DSkyImage(SkyInterface* sky, int rows, int columns, void* target, Colo
                     bool floatOutput, float altitude) {
     if (!sky)
         return false;
-    const std::size_t count = static_cast<std::size_t>(std::max(rows, 0)) * static_cast<std::size_t>(std::max(columns, 0));
+    const std::size_t count =
+        static_cast<std::size_t>(std::max(rows, 0)) * static_cast<std::size_t>(std::max(columns, 0));
     std::vector<float4> texels(count);
     for (int i = 0; i < rows; ++i) {
         const float elevation = ElevationOfIndex(i, rows);

@@ -125,7 +125,8 @@ void MetaPropertyInterface::AddPropertyRow(InterfaceProperty* parent, const Expo
     if (IsValueType(type) || (typeClass && typeClass->convertToString))
         row = Add(parent, type, "Property-" + property.name, property.name, false);
     else if (property.memberClass)
-        row = Add(parent, type, "MemberClass_" + property.name + "-" + type + "-" + property.name, property.name, false);
+        row =
+            Add(parent, type, "MemberClass_" + property.name + "-" + type + "-" + property.name, property.name, false);
     if (!row)
         return;
 
@@ -197,7 +198,8 @@ const std::string& MetaPropertyInterface::GetProperty(const std::string& ident) 
 
     const std::string& type = row->type;
     const bool byReference = binding->getter->returnType == type + " const &";
-    const bool scalar = type == "bool" || type == "int" || type == "unsigned" || type == "unsigned int" || type == "float";
+    const bool scalar =
+        type == "bool" || type == "int" || type == "unsigned" || type == "unsigned int" || type == "float";
     if (!byReference && !scalar)
         return m_Value; // strings and objects are read through references only
     const std::any value = binding->getter->ExecuteThisCall(binding->getterObject);

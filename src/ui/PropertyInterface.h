@@ -24,7 +24,9 @@ public:
     virtual const std::string& GetProperty(const std::string& ident) const;
     virtual void SetProperty(const std::string& ident, const std::string& value);
     virtual void SetProperty(InterfaceProperty* row, const std::string& value) { SetProperty(row->ident, value); }
-    virtual bool HandleKeypress(unsigned short /*key*/, bool /*shift*/, bool /*control*/, bool /*alt*/) { return false; }
+    virtual bool HandleKeypress(unsigned short /*key*/, bool /*shift*/, bool /*control*/, bool /*alt*/) {
+        return false;
+    }
     virtual bool OnMouseUp(const std::string& /*ident*/, int) { return false; }
     virtual bool OnMouseDoubleClick(const std::string& /*ident*/, int) { return false; }
     // The ident of a top-level row; index must be below Size().

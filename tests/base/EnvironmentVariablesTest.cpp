@@ -57,16 +57,14 @@ TEST_F(WorkingDirectoryTest, SetWorkingDirectoryIsReadBackAndRefusesMissingDirec
     ASSERT_TRUE(EnvironmentVariables::SetWorkingDirectory(m_Directory.Path().string()));
     EXPECT_EQ(EnvironmentVariables::GetWorkingDirectory(), m_Directory.Path().string());
 
-    EXPECT_FALSE(
-        EnvironmentVariables::SetWorkingDirectory((m_Directory.Path() / "missing").string()));
+    EXPECT_FALSE(EnvironmentVariables::SetWorkingDirectory((m_Directory.Path() / "missing").string()));
     EXPECT_EQ(EnvironmentVariables::GetWorkingDirectory(), m_Directory.Path().string());
 }
 
 TEST_F(WorkingDirectoryTest, VelkFallsBackToTheWorkingDirectoryOnlyWhileUnset) {
     UnsetVariable unset("VELK");
     ASSERT_TRUE(EnvironmentVariables::SetWorkingDirectory(m_Directory.Path().string()));
-    EXPECT_EQ(EnvironmentVariables::GetVelkEnvironmentVariable("VELK"),
-              m_Directory.Path().string());
+    EXPECT_EQ(EnvironmentVariables::GetVelkEnvironmentVariable("VELK"), m_Directory.Path().string());
 
     EnvironmentVariables::SetVelkEnvironmentVariable("VELK", "/opt/velk");
     EXPECT_EQ(EnvironmentVariables::GetVelkEnvironmentVariable("VELK"), "/opt/velk");

@@ -13,8 +13,7 @@ namespace velk::base::tests {
 class TemporaryDirectory {
 public:
     TemporaryDirectory() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "nephora-base-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "nephora-base-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("cannot create a temporary directory from " + pattern);
         }

@@ -153,11 +153,12 @@ TEST(NumberExtraction, BooleansReadWordsBeforeNumbers) {
     const struct {
         std::string text;
         bool value;
-    } cases[] = {
-        {"true", true},     {"false", false}, {"is true", true}, {"true or false", true},
-        {"false 1", false}, {"1", true},      {"0", false},      {"-2", true},
-        {"", false},        {"TRUE", false},  {"yes", false}, // "yes" has only the run "e"
-    };
+    } cases[] =
+        {
+            {"true", true},     {"false", false}, {"is true", true}, {"true or false", true},
+            {"false 1", false}, {"1", true},      {"0", false},      {"-2", true},
+            {"", false},        {"TRUE", false},  {"yes", false}, // "yes" has only the run "e"
+        };
     for (const auto& c : cases) {
         SCOPED_TRACE("text \"" + c.text + "\"");
         EXPECT_EQ(NextBool(c.text), c.value);

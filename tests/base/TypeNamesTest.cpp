@@ -13,8 +13,7 @@ public:
     virtual ~Node() = default;
 };
 class CloudNode : public Node {};
-template <typename T>
-class Holder : public Node {};
+template <typename T> class Holder : public Node {};
 } // namespace velk::typenamestest
 
 namespace velk::base {
@@ -41,8 +40,7 @@ TEST(TypeNames, NullObjectHasNoName) {
 TEST(TypeNames, UnqualifiedNameIgnoresScopesInsideTemplateArguments) {
     const Holder<CloudNode> holder;
     const Node* node = &holder;
-    EXPECT_EQ(GetQualifiedTypeName(node),
-              "velk::typenamestest::Holder<velk::typenamestest::CloudNode>");
+    EXPECT_EQ(GetQualifiedTypeName(node), "velk::typenamestest::Holder<velk::typenamestest::CloudNode>");
     EXPECT_EQ(GetUnqualifiedTypeName(node), "Holder<velk::typenamestest::CloudNode>");
     EXPECT_EQ(GetUnqualifiedTypeName(typeid(int)), "int");
 }

@@ -153,8 +153,8 @@ TEST(CloudLightFrames, DimensionsStayWithinTheAllocationAndTheLimit) {
             Vector3 scale;
             unsigned dims[3] = {0, 0, 0};
             cloud->CalcLightParameters(direction, frame, scale, dims, count);
-            SCOPED_TRACE(testing::Message() << "direction " << direction.x << "," << direction.y << ","
-                                            << direction.z << " count " << count);
+            SCOPED_TRACE(testing::Message() << "direction " << direction.x << "," << direction.y << "," << direction.z
+                                            << " count " << count);
             EXPECT_LE(std::size_t{dims[0]} * dims[1] * dims[2], count);
             for (unsigned d : dims) {
                 EXPECT_GE(d, 1u);
@@ -211,8 +211,7 @@ TEST(CloudLightValues, ACellUnderNCloudySamplesHoldsItsTransmittance) {
             for (unsigned i : {0u, 5u}) {
                 EXPECT_EQ(cloud->DirectAt(i, 3, k), expected(0.005f, cloudySamples[k])) << "k " << k;
                 if (c.separate) {
-                    EXPECT_EQ(cloud->Secondary()[k + 8 * (3 + 8 * i)],
-                              expected(0.005f / 12.566371f, cloudySamples[k]))
+                    EXPECT_EQ(cloud->Secondary()[k + 8 * (3 + 8 * i)], expected(0.005f / 12.566371f, cloudySamples[k]))
                         << "k " << k;
                 }
             }
@@ -226,11 +225,14 @@ TEST(CloudQuicklight, MatchesThePlainMarchWholeAndSliced) {
         float azimuth, elevation;
         bool wrap, separate;
     };
-    const Case cases[] = {{0.0f, 90.0f, true, false}, {30.0f, 35.0f, true, false}, {200.0f, 12.0f, true, true},
-                          {75.0f, 50.0f, false, false}, {300.0f, 8.0f, false, true}};
+    const Case cases[] = {{0.0f, 90.0f, true, false},
+                          {30.0f, 35.0f, true, false},
+                          {200.0f, 12.0f, true, true},
+                          {75.0f, 50.0f, false, false},
+                          {300.0f, 8.0f, false, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "azimuth " << c.azimuth << " elevation " << c.elevation << " wrap "
-                                        << c.wrap << " separate " << c.separate);
+        SCOPED_TRACE(testing::Message() << "azimuth " << c.azimuth << " elevation " << c.elevation << " wrap " << c.wrap
+                                        << " separate " << c.separate);
         SmartPtr<LitCloud> whole = MakeGrownCloud(c.wrap);
         whole->SetSeparateSecondaryLight(c.separate);
         whole->SetLightResponseMultiplier(1.5f);
@@ -295,8 +297,8 @@ TEST(CloudFullLighting, ScatteringAddsLightOnTopOfTheTransmittanceAndRepeatsFrom
     // Without samples the grids are the transmittance passes' own.
     std::vector<unsigned char> transmittance(none->Ambient().size());
     Vector3 scale;
-    ASSERT_TRUE(none->FillLightGrid(transmittance.data(), Vector3(0.0f, 0.0f, 1.0f), none->m_AmbientLightFrame,
-                                    scale, none->m_AmbientLightDims));
+    ASSERT_TRUE(none->FillLightGrid(transmittance.data(), Vector3(0.0f, 0.0f, 1.0f), none->m_AmbientLightFrame, scale,
+                                    none->m_AmbientLightDims));
     EXPECT_EQ(none->Ambient(), transmittance);
     EXPECT_EQ(none->Secondary(), std::vector<unsigned char>(none->Secondary().size(), 0));
 
@@ -317,7 +319,8 @@ TEST(CloudFullLighting, ScatteringAddsLightOnTopOfTheTransmittanceAndRepeatsFrom
         anyBrighter = anyBrighter || scattered[n] > transmittance[n];
     }
     EXPECT_TRUE(anyBrighter);
-    EXPECT_GT(a->GetSecondaryLight(Vector3(0.0f, 0.0f, 1400.0f)) + a->GetSecondaryLight(Vector3(3000.0f, 0.0f, 1000.0f)),
+    EXPECT_GT(a->GetSecondaryLight(Vector3(0.0f, 0.0f, 1400.0f)) +
+                  a->GetSecondaryLight(Vector3(3000.0f, 0.0f, 1000.0f)),
               0.0f);
 }
 

@@ -25,7 +25,8 @@ struct ReferenceNoise {
         math::RandomNumberGenerator generator;
         generator.Seed(seed);
         table.resize(dimensions == 3 ? n * n * n : n * n);
-        for (float& value : table) value = generator.FRand(0, 1);
+        for (float& value : table)
+            value = generator.FRand(0, 1);
     }
 
     float At(std::int64_t x, std::int64_t y, std::int64_t z) const {
@@ -79,7 +80,8 @@ std::vector<float> Coordinates() {
     std::vector<float> values;
     math::RandomNumberGenerator generator;
     generator.Seed(31337);
-    for (int i = 0; i < 40; ++i) values.push_back(generator.FRand(-2.5f, 2.5f));
+    for (int i = 0; i < 40; ++i)
+        values.push_back(generator.FRand(-2.5f, 2.5f));
     return values;
 }
 
@@ -128,7 +130,8 @@ TEST(Noise3DTest, SameSeedSameNoiseWhateverWasSeededBetween) {
     Noise2D unrelated;
     unrelated.SetNoiseFrequency(16, 3, 2);
     second.SetNoiseFrequency(8, 42, 3);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(first.PerlinNoise3D(i, 2 * i, 3 * i), second.PerlinNoise3D(i, 2 * i, 3 * i));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(first.PerlinNoise3D(i, 2 * i, 3 * i), second.PerlinNoise3D(i, 2 * i, 3 * i));
     EXPECT_NE(first.PerlinNoise3D(0.3f, 0.2f, 0.1f), other.PerlinNoise3D(0.3f, 0.2f, 0.1f));
 }
 
@@ -227,5 +230,5 @@ TEST(NoiseTest, EachClassAnswersOnlyItsOwnDimensionAndNothingBeforeItIsSet) {
     EXPECT_EQ(flat.PerlinNoise2D(0.25f, 0.5f), volume.PerlinNoise3D(0.25f, 0.5f, 0.0f));
 }
 
-}  // namespace
-}  // namespace velk::clouds
+} // namespace
+} // namespace velk::clouds

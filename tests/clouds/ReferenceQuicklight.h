@@ -64,8 +64,8 @@ inline void Quicklight(const CellularCloudGrid& cloud, const QuicklightSetup& se
                         grid[index] = static_cast<unsigned char>(255.0f * t1);
                         second[index] = static_cast<unsigned char>(255.0f * t2);
                     } else {
-                        grid[index] =
-                            static_cast<unsigned char>(255.0f * std::min(setup.mix * t1 + (1.0f - setup.mix) * t2, 1.0f));
+                        grid[index] = static_cast<unsigned char>(
+                            255.0f * std::min(setup.mix * t1 + (1.0f - setup.mix) * t2, 1.0f));
                     }
                 }
                 m += o;

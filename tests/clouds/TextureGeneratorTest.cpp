@@ -2,9 +2,9 @@
 
 #include "base/SmartPtr.h"
 #include "clouds/CellularCloudNode.h"
-#include "graph/standardnodes/ShowProgressInterface.h"
 #include "clouds/Noise2D.h"
 #include "clouds/Noise3D.h"
+#include "graph/standardnodes/ShowProgressInterface.h"
 
 #include <gtest/gtest.h>
 

@@ -299,5 +299,5 @@ TEST(VelkOrientationTest, ShortBinaryFormLeavesTheRestUnchanged) {
     EXPECT_TRUE(target.IsScaled());
 }
 
-}  // namespace
-}  // namespace velk::geometry
+} // namespace
+} // namespace velk::geometry

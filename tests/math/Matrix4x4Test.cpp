@@ -11,7 +11,8 @@ using velk::testing::VectorNear;
 // 1 … 16 row by row, so element (r, c) holds 4r + c + 1.
 Matrix4x4 Counting() {
     float values[16];
-    for (int i = 0; i < 16; ++i) values[i] = static_cast<float>(i + 1);
+    for (int i = 0; i < 16; ++i)
+        values[i] = static_cast<float>(i + 1);
     return Matrix4x4(values);
 }
 
@@ -37,12 +38,14 @@ TEST(Matrix4x4Test, ProductMatchesTheDefinitionEvenInPlace) {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
             float sum = 0;
-            for (int k = 0; k < 4; ++k) sum += a(i, k) * b(k, j);
+            for (int k = 0; k < 4; ++k)
+                sum += a(i, k) * b(k, j);
             expected(i, j) = sum;
         }
     Matrix4x4 r = a;
     Multiply4x4(r, r, b);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(r[i], expected[i]) << "element " << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(r[i], expected[i]) << "element " << i;
 }
 
 TEST(Matrix4x4Test, TransposeInPlace) {
@@ -78,5 +81,5 @@ TEST(Matrix4x4Test, TransformMatrixTakesFrameCoordinatesToTheWorld) {
     EXPECT_EQ(same, Vector3(-2, 1, 3));
 }
 
-}  // namespace
-}  // namespace velk::math
+} // namespace
+} // namespace velk::math

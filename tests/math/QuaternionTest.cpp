@@ -10,7 +10,6 @@ namespace {
 using velk::testing::SameRotation;
 using velk::testing::VectorNear;
 
-
 Quaternion Turn(float angle, Vector3 axis) {
     axis.Unit();
     Quaternion q;
@@ -45,10 +44,12 @@ TEST(QuaternionTest, QuarterTurnAboutUpTurnsEastToNorth) {
 
 TEST(QuaternionTest, MatrixOfIdentityIsIdentityAndOnlyTheUpper3x3IsWritten) {
     Matrix4x4 m;
-    for (int i = 0; i < 16; ++i) m[i] = 7.0f;
+    for (int i = 0; i < 16; ++i)
+        m[i] = 7.0f;
     QuaternionToMatrix(m, Quaternion());
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(m(r, c), r < 3 && c < 3 ? (r == c ? 1.0f : 0.0f) : 7.0f);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(m(r, c), r < 3 && c < 3 ? (r == c ? 1.0f : 0.0f) : 7.0f);
 }
 
 TEST(QuaternionTest, HamiltonProductComposesRotations) {
@@ -128,5 +129,5 @@ TEST(QuaternionTest, MakeUnitLeavesZeroAlone) {
     EXPECT_THAT(q, SameRotation(Quaternion(), 0.0f));
 }
 
-}  // namespace
-}  // namespace velk::math
+} // namespace
+} // namespace velk::math

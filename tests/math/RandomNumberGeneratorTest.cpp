@@ -40,7 +40,8 @@ TEST(RandomNumberGeneratorTest, NegativeSeedStepsLikeItsResidue) {
     RandomNumberGenerator negative, residue;
     negative.Seed(-5);
     residue.Seed(2147483647 - 5);
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(negative.FRand(0, 1), residue.FRand(0, 1));
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(negative.FRand(0, 1), residue.FRand(0, 1));
 }
 
 TEST(RandomNumberGeneratorTest, ZeroStateIsStuckAtTheTopOfTheRange) {
@@ -49,7 +50,8 @@ TEST(RandomNumberGeneratorTest, ZeroStateIsStuckAtTheTopOfTheRange) {
     for (int seed : {0, 2147483647}) {
         RandomNumberGenerator generator;
         generator.Seed(seed);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(generator.FRand(0, 1), 1.0f) << "seed " << seed;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(generator.FRand(0, 1), 1.0f) << "seed " << seed;
     }
 }
 
@@ -109,5 +111,5 @@ TEST(RandomNumberGeneratorTest, AnglesComeFromTwoDrawsInOrder) {
     EXPECT_FLOAT_EQ(elevation, std::asin(2 * u2 - 1));
 }
 
-}  // namespace
-}  // namespace velk::math
+} // namespace
+} // namespace velk::math

@@ -132,5 +132,5 @@ TEST(Vector3Test, ClosestApproachOfParallelLinesIsFarAway) {
     EXPECT_EQ(t2, 1e23f);
 }
 
-}  // namespace
-}  // namespace velk::math
+} // namespace
+} // namespace velk::math

@@ -15,7 +15,7 @@ inline void PrintTo(const Quaternion& q, std::ostream* os) {
     *os << "(x " << q.x << ", y " << q.y << ", z " << q.z << ", s " << q.s << ")";
 }
 
-}  // namespace velk::math
+} // namespace velk::math
 
 namespace velk::testing {
 
@@ -34,4 +34,4 @@ MATCHER_P2(SameRotation, expected, tolerance, "") {
     return near(1.0f) || near(-1.0f);
 }
 
-}  // namespace velk::testing
+} // namespace velk::testing

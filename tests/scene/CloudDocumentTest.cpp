@@ -81,9 +81,9 @@ TEST_F(CloudDocumentTest, FailuresAreResultsNamingTheFile) {
         bool save;
         const char* reasonMentions;
     };
-    const Case cases[] = {{"missing/a.cloud.xml", true, ""},   {"missing/a.cloudgrid", true, "open"},
-                          {"folder.cloud.xml", true, ""},      {"missing.cloud.xml", false, ""},
-                          {"broken.cloud.xml", false, ""},     {"missing.cloud", false, "open"},
+    const Case cases[] = {{"missing/a.cloud.xml", true, ""},    {"missing/a.cloudgrid", true, "open"},
+                          {"folder.cloud.xml", true, ""},       {"missing.cloud.xml", false, ""},
+                          {"broken.cloud.xml", false, ""},      {"missing.cloud", false, "open"},
                           {"folder.cloud", false, "directory"}, {"short.cloudgrid", false, "refused: "}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

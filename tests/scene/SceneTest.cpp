@@ -99,13 +99,25 @@ TEST_F(SceneTest, SettingsFilesThatCannotBeUsed) {
     const std::vector<Case> cases = {
         {"missing files keep the defaults", SettingsFiles::InDirectory(PathOf("nowhere")),
          MissingSettings::KeepDefaults, false, nullptr},
-        {"a missing file the user named", {written.sky, PathOf("missing-view.xml"), written.camera},
-         MissingSettings::Refuse, false, "missing-view.xml"},
-        {"a broken file at start-up", {PathOf("broken.xml"), written.view, written.camera},
-         MissingSettings::KeepDefaults, false, "broken.xml"},
-        {"a broken file on the command line", {written.sky, written.view, PathOf("broken.xml")},
-         MissingSettings::Refuse, true, "broken.xml"},
-        {"another class's file", {written.view, written.view, written.camera}, MissingSettings::Refuse, true,
+        {"a missing file the user named",
+         {written.sky, PathOf("missing-view.xml"), written.camera},
+         MissingSettings::Refuse,
+         false,
+         "missing-view.xml"},
+        {"a broken file at start-up",
+         {PathOf("broken.xml"), written.view, written.camera},
+         MissingSettings::KeepDefaults,
+         false,
+         "broken.xml"},
+        {"a broken file on the command line",
+         {written.sky, written.view, PathOf("broken.xml")},
+         MissingSettings::Refuse,
+         true,
+         "broken.xml"},
+        {"another class's file",
+         {written.view, written.view, written.camera},
+         MissingSettings::Refuse,
+         true,
          "view.xml"},
     };
     for (const Case& c : cases) {
@@ -234,8 +246,8 @@ TEST_F(SceneTest, TheIdleStepFollowsTheFlagsAndAdvancesTime) {
     struct Case {
         bool regen, relight, render;
     };
-    for (const Case c : {Case{true, true, true}, Case{false, true, false}, Case{false, false, true},
-                         Case{false, false, false}}) {
+    for (const Case c :
+         {Case{true, true, true}, Case{false, true, false}, Case{false, false, true}, Case{false, false, false}}) {
         view.Setclouds_need_regen(c.regen);
         view.Setclouds_need_relight(c.relight);
         view.Setclouds_need_render(c.render);

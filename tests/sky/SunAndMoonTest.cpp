@@ -203,7 +203,7 @@ TEST(Ephemeris, SunFollowsTheEphemeris) {
         const double error = AngleBetween(direction, c.sun);
         worst = std::max(worst, error);
         EXPECT_LE(error, 1.5) << c.name << " " << c.year << " day " << c.dayOfTheYear << " hour " << c.hourOfTheDay
-                               << " zone " << c.timezone << " at " << c.latitudeDegrees << ", " << c.longitudeDegrees;
+                              << " zone " << c.timezone << " at " << c.latitudeDegrees << ", " << c.longitudeDegrees;
     }
     RecordProperty("worst_sun_error_degrees", std::to_string(worst));
 }

@@ -38,13 +38,23 @@ TEST(TextureGenerator, FloatToHalfRoundsToNearest) {
         std::uint16_t half;
     };
     const Case cases[] = {
-        {1.0f, 0x3C00},           {-2.0f, 0xC000},          {0.1f, 0x2E66},
-        {65504.0f, 0x7BFF},       {65520.0f, 0x7C00},       {1.0e6f, 0x7C00},
-        {-1.0e6f, 0xFC00},        {0.0f, 0x0000},           {-0.0f, 0x8000},
-        {5.9604645e-8f, 0x0001},  {6.1035156e-5f, 0x0400},  {1.0e-9f, 0x0000},
-        {-1.0e-9f, 0x8000},       {1.000732421875f, 0x3C01}, // 1 + 3·2⁻¹², nearer 1 + 2⁻¹⁰ than 1
+        {1.0f, 0x3C00},
+        {-2.0f, 0xC000},
+        {0.1f, 0x2E66},
+        {65504.0f, 0x7BFF},
+        {65520.0f, 0x7C00},
+        {1.0e6f, 0x7C00},
+        {-1.0e6f, 0xFC00},
+        {0.0f, 0x0000},
+        {-0.0f, 0x8000},
+        {5.9604645e-8f, 0x0001},
+        {6.1035156e-5f, 0x0400},
+        {1.0e-9f, 0x0000},
+        {-1.0e-9f, 0x8000},
+        {1.000732421875f, 0x3C01}, // 1 + 3·2⁻¹², nearer 1 + 2⁻¹⁰ than 1
         {1.000244140625f, 0x3C00}, // 1 + 2⁻¹², nearer 1
-        {INFINITY, 0x7C00},       {-INFINITY, 0xFC00},
+        {INFINITY, 0x7C00},
+        {-INFINITY, 0xFC00},
     };
     for (const Case& c : cases)
         EXPECT_EQ(tg::FloatToHalf(c.value), c.half) << c.value;
@@ -117,8 +127,8 @@ TEST(TextureGenerator, FastSkyFillsExactlyTheTexelsAskedFor) {
         std::vector<unsigned char> whole(rows * columns * bytesPerTexel, 0xAB);
         std::vector<unsigned char> part(whole.size(), 0xAB);
         tg::Make2DFastSky(&sky, rows, columns, whole.data(), tg::RGBA, 2.0f, 0.5f, 0, 0, half, bytesPerTexel, 3.0f);
-        tg::Make2DFastSky(&sky, rows, columns, part.data(), tg::RGBA, 2.0f, 0.5f, columns, columns, half,
-                          bytesPerTexel, 3.0f);
+        tg::Make2DFastSky(&sky, rows, columns, part.data(), tg::RGBA, 2.0f, 0.5f, columns, columns, half, bytesPerTexel,
+                          3.0f);
         const std::size_t rowBytes = static_cast<std::size_t>(columns) * bytesPerTexel;
         for (std::size_t b = 0; b < part.size(); ++b) {
             if (b >= rowBytes && b < 2 * rowBytes)
@@ -147,15 +157,26 @@ TEST(TextureGenerator, BgraExchangesFirstAndThirdComponents) {
         Generator make;
     };
     const Case cases[] = {
-        {"lookup float", 12, 16, [&](tg::ColourFormat f, void* t) { tg::Make2DSkyLookupTexture(&sky, 3, 4, t, f, true, true, 64.0f, false); }},
-        {"lookup byte", 12, 4, [&](tg::ColourFormat f, void* t) { tg::Make2DSkyLookupTexture(&sky, 3, 4, t, f, false, true, 64.0f, false); }},
-        {"image float", 12, 16, [&](tg::ColourFormat f, void* t) { tg::Make2DSkyImage(&sky, 3, 4, t, f, 1.0f, true, 0.0f); }},
-        {"image byte", 12, 4, [&](tg::ColourFormat f, void* t) { tg::Make2DSkyImage(&sky, 3, 4, t, f, 1.0f, false, 0.0f); }},
-        {"fast float", 12, 16, [&](tg::ColourFormat f, void* t) { tg::Make2DFastSky(&sky, 3, 4, t, f, 1.0f, 0.0f, 0, 0, false, 16, 0.0f); }},
-        {"fast half", 12, 8, [&](tg::ColourFormat f, void* t) { tg::Make2DFastSky(&sky, 3, 4, t, f, 1.0f, 0.0f, 0, 0, true, 8, 0.0f); }},
-        {"super fast", 5, 16, [&](tg::ColourFormat f, void* t) { tg::Make1DSuperFastSky(&sky, 5, t, f, 1.0f, 0.0f, 0, 0, false, 16, 0.0f); }},
-        {"gradient float", 6, 16, [&](tg::ColourFormat f, void* t) { tg::Make1DSkyImage(&sky, 6, t, average, 1.0f, 0.3f, 1, f, true, 0.0f); }},
-        {"gradient byte", 6, 4, [&](tg::ColourFormat f, void* t) { tg::Make1DSkyImage(&sky, 6, t, average, 1.0f, 0.3f, 1, f, false, 0.0f); }},
+        {"lookup float", 12, 16,
+         [&](tg::ColourFormat f, void* t) { tg::Make2DSkyLookupTexture(&sky, 3, 4, t, f, true, true, 64.0f, false); }},
+        {"lookup byte", 12, 4,
+         [&](tg::ColourFormat f, void* t) { tg::Make2DSkyLookupTexture(&sky, 3, 4, t, f, false, true, 64.0f, false); }},
+        {"image float", 12, 16,
+         [&](tg::ColourFormat f, void* t) { tg::Make2DSkyImage(&sky, 3, 4, t, f, 1.0f, true, 0.0f); }},
+        {"image byte", 12, 4,
+         [&](tg::ColourFormat f, void* t) { tg::Make2DSkyImage(&sky, 3, 4, t, f, 1.0f, false, 0.0f); }},
+        {"fast float", 12, 16,
+         [&](tg::ColourFormat f, void* t) { tg::Make2DFastSky(&sky, 3, 4, t, f, 1.0f, 0.0f, 0, 0, false, 16, 0.0f); }},
+        {"fast half", 12, 8,
+         [&](tg::ColourFormat f, void* t) { tg::Make2DFastSky(&sky, 3, 4, t, f, 1.0f, 0.0f, 0, 0, true, 8, 0.0f); }},
+        {"super fast", 5, 16,
+         [&](tg::ColourFormat f, void* t) {
+             tg::Make1DSuperFastSky(&sky, 5, t, f, 1.0f, 0.0f, 0, 0, false, 16, 0.0f);
+         }},
+        {"gradient float", 6, 16,
+         [&](tg::ColourFormat f, void* t) { tg::Make1DSkyImage(&sky, 6, t, average, 1.0f, 0.3f, 1, f, true, 0.0f); }},
+        {"gradient byte", 6, 4,
+         [&](tg::ColourFormat f, void* t) { tg::Make1DSkyImage(&sky, 6, t, average, 1.0f, 0.3f, 1, f, false, 0.0f); }},
         {"ozone float", 6, 16, [&](tg::ColourFormat f, void* t) { tg::Make1DOzoneImage(&sky, 6, t, f, true); }},
         {"ozone byte", 6, 4, [&](tg::ColourFormat f, void* t) { tg::Make1DOzoneImage(&sky, 6, t, f, false); }},
     };

@@ -115,7 +115,8 @@ TEST_F(MetaPropertyInterfaceTest, ValuesAreWrittenAndReadAsText) {
 }
 
 TEST_F(MetaPropertyInterfaceTest, BooleanTexts) {
-    const std::pair<const char*, bool> cases[] = {{"true", true}, {"false", false}, {"1", true}, {"0", false}, {"yes", false}};
+    const std::pair<const char*, bool> cases[] = {
+        {"true", true}, {"false", false}, {"1", true}, {"0", false}, {"yes", false}};
     for (const auto& [text, expected] : cases) {
         cloud->SetWrap(!expected);
         panel.SetProperty("Property-Wrap", text);

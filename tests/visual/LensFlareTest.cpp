@@ -34,7 +34,6 @@ using ogreimplementation::OgreView;
 
 class LensFlare : public SharedViewTest {
 protected:
-
     void SetUp() override {
         // The sun shines along "Light0" of the view, from the north-east and above.
         Ogre::Light* light = View().GetLight();
@@ -50,7 +49,6 @@ protected:
     }
 
     std::unique_ptr<OgreLensFlare> m_Flare;
-
 };
 
 std::vector<float> Sizes(const Ogre::BillboardSet* set) {

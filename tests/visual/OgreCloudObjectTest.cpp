@@ -117,7 +117,6 @@ const Technique Realtime{"realtime", false, true};
 
 class OgreCloudObject : public SharedViewTest {
 protected:
-
     void SetUp() override {
         ASSERT_TRUE(s_Host->loop.HasView());
         m_View = s_Host->loop.GetView();

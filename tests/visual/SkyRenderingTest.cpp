@@ -131,7 +131,6 @@ protected:
     }
 
     base::SmartPtr<sky::SkyNode> m_Sky{new sky::SkyNode};
-
 };
 
 // --- Sky textures -------------------------------------------------------------------------------

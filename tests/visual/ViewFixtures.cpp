@@ -6,10 +6,10 @@
 #include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
-#include <OgreTechnique.h>
-#include <OgreTextureUnitState.h>
 #include <OgrePixelFormat.h>
 #include <OgreRenderWindow.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
 
 #include <algorithm>
 

@@ -11,8 +11,8 @@
 #include "sky/SkyNode.h"
 #include "visual/ogreimplementation/OgreViewFrameLoop.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
-#include "visual/representation/ShaderOptions.h"
 #include "visual/representation/RedrawInterface.h"
+#include "visual/representation/ShaderOptions.h"
 
 #include <OgreLog.h>
 #include <OgreRenderTargetListener.h>

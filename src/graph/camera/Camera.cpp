@@ -11,7 +11,6 @@ namespace velk::graph::camera {
 
 namespace {
 
-
 // Where the two flags' padding lies in the frame's image: after the matrix-valid byte (64) and
 // after the scaled byte (156).
 constexpr int kPaddingOffsets[2] = {65, 157};
@@ -25,12 +24,9 @@ geometry::VelkOrientation DefaultCameraOrientation() {
 }
 
 Camera::Camera(const Camera& other)
-    : Node(other),
-      OrientationInterface(other),
-      CameraInterface(other),
+    : Node(other), OrientationInterface(other), CameraInterface(other),
       m_HorizontalFieldOfViewInRadians(other.m_HorizontalFieldOfViewInRadians),
-      m_VerticalFieldOfViewInRadians(other.m_VerticalFieldOfViewInRadians),
-      m_Orientation(other.m_Orientation) {}
+      m_VerticalFieldOfViewInRadians(other.m_VerticalFieldOfViewInRadians), m_Orientation(other.m_Orientation) {}
 
 meta::Node* Camera::Creator() { return new Camera; }
 
@@ -107,7 +103,9 @@ void Camera::SetPositionAsXYZ(float x, float y, float z) { m_Orientation.SetPosi
 
 void Camera::Rotate(float angle, const float* axis) { m_Orientation.Rotate(angle, math::Vector3(axis)); }
 
-float Camera::GetHorizontalFieldOfViewDegrees() const { return m_HorizontalFieldOfViewInRadians * math::DegreesPerRadian; }
+float Camera::GetHorizontalFieldOfViewDegrees() const {
+    return m_HorizontalFieldOfViewInRadians * math::DegreesPerRadian;
+}
 
 void Camera::SetHorizontalFieldOfViewDegrees(float degrees) {
     m_HorizontalFieldOfViewInRadians = degrees * math::RadiansPerDegree;
@@ -136,11 +134,14 @@ VELK_PUBLISH_CLASS(velk::graph::camera::CameraInterface) {
                      &CameraInterface::GetMinimumOfHorizontalFieldOfViewDegrees);
     publish.Function("GetMaximumOfHorizontalFieldOfViewDegrees",
                      &CameraInterface::GetMaximumOfHorizontalFieldOfViewDegrees);
-    publish.Function("GetInfoForHorizontalFieldOfViewDegrees", &CameraInterface::GetInfoForHorizontalFieldOfViewDegrees);
+    publish.Function("GetInfoForHorizontalFieldOfViewDegrees",
+                     &CameraInterface::GetInfoForHorizontalFieldOfViewDegrees);
     publish.Function("GetVerticalFieldOfViewDegrees", &CameraInterface::GetVerticalFieldOfViewDegrees);
     publish.Function("SetVerticalFieldOfViewDegrees", &CameraInterface::SetVerticalFieldOfViewDegrees);
-    publish.Function("GetMinimumOfVerticalFieldOfViewDegrees", &CameraInterface::GetMinimumOfVerticalFieldOfViewDegrees);
-    publish.Function("GetMaximumOfVerticalFieldOfViewDegrees", &CameraInterface::GetMaximumOfVerticalFieldOfViewDegrees);
+    publish.Function("GetMinimumOfVerticalFieldOfViewDegrees",
+                     &CameraInterface::GetMinimumOfVerticalFieldOfViewDegrees);
+    publish.Function("GetMaximumOfVerticalFieldOfViewDegrees",
+                     &CameraInterface::GetMaximumOfVerticalFieldOfViewDegrees);
     publish.Function("GetInfoForVerticalFieldOfViewDegrees", &CameraInterface::GetInfoForVerticalFieldOfViewDegrees);
     publish.Function("LookInDirection", &CameraInterface::LookInDirection);
 }

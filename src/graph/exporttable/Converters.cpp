@@ -48,13 +48,9 @@ void ConvertFromString(velk::math::Vector3* vector, const char* text) {
         *components[i] = static_cast<float>(std::strtod(Trim(pieces[i]).c_str(), nullptr));
 }
 
-const char* ConvertToString(const std::string* text) {
-    return (SharedBuffer() = *text).c_str();
-}
+const char* ConvertToString(const std::string* text) { return (SharedBuffer() = *text).c_str(); }
 
-void ConvertFromString(std::string* text, const char* value) {
-    *text = value;
-}
+void ConvertFromString(std::string* text, const char* value) { *text = value; }
 
 namespace {
 

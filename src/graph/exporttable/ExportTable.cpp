@@ -284,7 +284,8 @@ void ExportTable::AddDefinition(std::string signature, const SymbolAddress& addr
     if (open == std::string::npos || close == std::string::npos || close < open)
         return;
     const std::string qualifiedName = Trim(tail.substr(0, open));
-    if (!(access.empty() || access == "public" || (access == "protected" && qualifiedName.find('~') != std::string::npos)))
+    if (!(access.empty() || access == "public" ||
+          (access == "protected" && qualifiedName.find('~') != std::string::npos)))
         return;
 
     FunctionPtr function(new ExportFunction);
@@ -354,8 +355,9 @@ void ExportTable::AddFunction(ExportClass& entry, const FunctionPtr& function) {
 void ExportTable::MatchVirtualFunctions() {
     for (auto& [className, entry] : m_Classes) {
         const ExportFunction* creator = entry.GetFunction("Creator");
-        const bool hasDestructor = std::any_of(entry.functions.begin(), entry.functions.end(),
-                                               [](const auto& item) { return item.first.find('~') != std::string::npos; });
+        const bool hasDestructor = std::any_of(entry.functions.begin(), entry.functions.end(), [](const auto& item) {
+            return item.first.find('~') != std::string::npos;
+        });
         if (!creator || !creator->isStatic || !hasDestructor)
             continue;
         for (const auto& [baseName, base] : entry.baseClasses) {
@@ -369,8 +371,8 @@ void ExportTable::MatchVirtualFunctions() {
                 FunctionPtr inherited(new ExportFunction(*function));
                 inherited->isInherited = true;
                 if (inherited->address) {
-                    inherited->address = [call = function->address, offset = base.offset](
-                                             void* object, std::span<const std::any> arguments) {
+                    inherited->address = [call = function->address,
+                                          offset = base.offset](void* object, std::span<const std::any> arguments) {
                         return call(static_cast<char*>(object) + offset, arguments);
                     };
                 }
@@ -418,10 +420,9 @@ void ExportTable::MakeProperties() {
             }
             entry.orderedCategories.push_back(&category);
         }
-        std::stable_sort(entry.orderedCategories.begin(), entry.orderedCategories.end(),
-                         [](const Category* a, const Category* b) {
-                             return OrdinalFrom(*a->begin) < OrdinalFrom(*b->begin);
-                         });
+        std::stable_sort(
+            entry.orderedCategories.begin(), entry.orderedCategories.end(),
+            [](const Category* a, const Category* b) { return OrdinalFrom(*a->begin) < OrdinalFrom(*b->begin); });
     }
 }
 
@@ -484,7 +485,8 @@ void ExportTable::CheckForPropertyFunction(ExportClass& entry, const FunctionPtr
             const std::string& argument = setter->argumentTypes[0];
             const std::string& result = getter->returnType;
             const bool sameType = StripClassAndStruct(argument) == result;
-            const bool memberClass = EndsWith(result, " &") && argument == result.substr(0, result.size() - 2) + " const &";
+            const bool memberClass =
+                EndsWith(result, " &") && argument == result.substr(0, result.size() - 2) + " const &";
             if (sameType || memberClass) {
                 Property& property = setAccessors(getter);
                 property.setter = setter;

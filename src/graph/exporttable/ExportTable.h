@@ -23,8 +23,7 @@ struct ObjectAddress {
 };
 
 // The object behind a reference result or argument: an ObjectAddress, a T* or a const T*.
-template <class T>
-T* AddressAs(const std::any& value) {
+template <class T> T* AddressAs(const std::any& value) {
     if (auto* a = std::any_cast<ObjectAddress>(&value))
         return static_cast<T*>(a->address);
     if (auto* p = std::any_cast<T*>(&value))
@@ -59,13 +58,13 @@ struct SymbolAddress {
 class ExportTable {
 public:
     struct ExportFunction {
-        std::string name;           // unqualified for members
-        Invoker address;            // empty: not callable
-        std::string returnType;     // cleaned of "class " and "struct "
+        std::string name;       // unqualified for members
+        Invoker address;        // empty: not callable
+        std::string returnType; // cleaned of "class " and "struct "
         std::vector<std::string> argumentTypes;
-        std::string convention;     // "__thiscall", "__stdcall" or "__cdecl"
+        std::string convention; // "__thiscall", "__stdcall" or "__cdecl"
         bool isVirtual = false;
-        bool isInherited = false;   // a virtual function the class does not define itself
+        bool isInherited = false; // a virtual function the class does not define itself
         bool isStatic = false;
 
         bool HasAddress() const { return static_cast<bool>(address); }
@@ -85,8 +84,8 @@ public:
         std::string type;
         FunctionPtr getter, setter;
         FunctionPtr minimum, maximum, info, ordinal;
-        bool memberClass = false;  // getter returns T &, setter takes T const &: edited in place
-        bool byReference = false;  // the getter's return type holds "&"
+        bool memberClass = false; // getter returns T &, setter takes T const &: edited in place
+        bool byReference = false; // the getter's return type holds "&"
         bool ranged = false;
 
         // The ordinal, or 0 for a property without ordinal function.
@@ -137,8 +136,7 @@ public:
     // Adds (or completes) a class that publishes nothing, from its type alone: name and the bases
     // its published descendants or itself described.
     void AddClassFromTypeInfo(const std::type_info& type);
-    template <class T>
-    void AddClassFromPointer(const T* object) {
+    template <class T> void AddClassFromPointer(const T* object) {
         if (object)
             AddClassFromTypeInfo(typeid(*object));
     }

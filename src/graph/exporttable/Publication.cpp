@@ -15,9 +15,7 @@ static std::map<std::type_index, TypeDescriptor>& Descriptors() {
     return descriptors;
 }
 
-TypeDescriptor& DescriptorOf(std::type_index type) {
-    return Descriptors()[type];
-}
+TypeDescriptor& DescriptorOf(std::type_index type) { return Descriptors()[type]; }
 
 const TypeDescriptor* FindDescriptor(std::type_index type) {
     const auto it = Descriptors().find(type);

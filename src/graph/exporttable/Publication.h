@@ -47,8 +47,7 @@ inline constexpr const char* kStdStringText =
 
 // The spelling of a type in a signature text: "unsigned int", "char const *",
 // "class velk::math::Vector3 const &", "enum velk::sky::Sky::Kind".
-template <class T>
-std::string TypeText() {
+template <class T> std::string TypeText() {
     using U = std::remove_cv_t<T>;
     if constexpr (std::is_reference_v<T>)
         return TypeText<std::remove_reference_t<T>>() + " &";
@@ -87,8 +86,7 @@ namespace detail {
 // An argument taken out of its std::any: references and pointers from an ObjectAddress or a
 // pointer of their own type; arithmetic values from any arithmetic type, so that callers need not
 // match widths exactly.
-template <class A>
-decltype(auto) ArgumentFrom(const std::any& value) {
+template <class A> decltype(auto) ArgumentFrom(const std::any& value) {
     if constexpr (std::is_reference_v<A>) {
         using Pointee = std::remove_cvref_t<A>;
         Pointee* object = AddressAs<Pointee>(value);
@@ -118,8 +116,7 @@ decltype(auto) ArgumentFrom(const std::any& value) {
     }
 }
 
-template <class R, class Call>
-std::any ResultOf(Call&& call) {
+template <class R, class Call> std::any ResultOf(Call&& call) {
     if constexpr (std::is_void_v<R>) {
         call();
         return {};
@@ -133,20 +130,19 @@ std::any ResultOf(Call&& call) {
 
 void CheckArgumentCount(std::size_t given, std::size_t expected);
 
-template <class R, class... A, class Target>
-Invoker MakeInvoker(Target target) {
+template <class R, class... A, class Target> Invoker MakeInvoker(Target target) {
     return [target](void* object, std::span<const std::any> arguments) -> std::any {
         CheckArgumentCount(arguments.size(), sizeof...(A));
         return [&]<std::size_t... I>(std::index_sequence<I...>) {
             return ResultOf<R>([&]() -> R { return target(object, ArgumentFrom<A>(arguments[I])...); });
-        }(std::index_sequence_for<A...>{});
+        }
+        (std::index_sequence_for<A...>{});
     };
 }
 
 // Under the Itanium C++ ABI a pointer to a virtual member function stores 1 + its dispatch-table
 // offset, so its lowest bit is set; a pointer to a non-virtual one stores an (even) address.
-template <class F>
-bool IsVirtualMemberPointer(F function) {
+template <class F> bool IsVirtualMemberPointer(F function) {
     static_assert(sizeof(F) == 2 * sizeof(std::uintptr_t), "Itanium member function pointer expected");
     std::uintptr_t words[2];
     std::memcpy(words, &function, sizeof words);
@@ -155,15 +151,11 @@ bool IsVirtualMemberPointer(F function) {
 
 std::string ArgumentList(const std::vector<std::string>& types);
 
-template <class... A>
-std::vector<std::string> ArgumentTexts() {
-    return {TypeText<A>()...};
-}
+template <class... A> std::vector<std::string> ArgumentTexts() { return {TypeText<A>()...}; }
 
 } // namespace detail
 
-template <class C>
-class ClassPublisher {
+template <class C> class ClassPublisher {
 public:
     ClassPublisher() : m_Name(base::GetQualifiedTypeName(typeid(C))) {
         TypeDescriptor& descriptor = DescriptorOf(typeid(C));
@@ -172,8 +164,7 @@ public:
     }
 
     // A direct base class. The offset is taken from a pointer conversion alone: no object exists.
-    template <class B>
-    void Base() {
+    template <class B> void Base() {
         DescriptorOf(typeid(B)).name = base::GetQualifiedTypeName(typeid(B));
         DescriptorOf(typeid(C)).bases.push_back({&typeid(B), BaseOffset<B>()});
     }
@@ -183,31 +174,26 @@ public:
     }
 
     // A public member function.
-    template <class R, class... A>
-    void Function(const std::string& name, R (C::*function)(A...)) {
+    template <class R, class... A> void Function(const std::string& name, R (C::*function)(A...)) {
         AddMember<R, A...>(name, function, "", [function](void* object, A... arguments) -> R {
             return (static_cast<C*>(object)->*function)(std::forward<A>(arguments)...);
         });
     }
-    template <class R, class... A>
-    void Function(const std::string& name, R (C::*function)(A...) const) {
+    template <class R, class... A> void Function(const std::string& name, R (C::*function)(A...) const) {
         AddMember<R, A...>(name, function, "const", [function](void* object, A... arguments) -> R {
             return (static_cast<const C*>(object)->*function)(std::forward<A>(arguments)...);
         });
     }
     // A static member function.
-    template <class R, class... A>
-    void Function(const std::string& name, R (*function)(A...)) {
+    template <class R, class... A> void Function(const std::string& name, R (*function)(A...)) {
         Add("public: static " + TypeText<R>() + " __cdecl " + m_Name + "::" + name +
                 detail::ArgumentList(detail::ArgumentTexts<A...>()),
-            detail::MakeInvoker<R, A...>([function](void*, A... arguments) -> R {
-                return function(std::forward<A>(arguments)...);
-            }));
+            detail::MakeInvoker<R, A...>(
+                [function](void*, A... arguments) -> R { return function(std::forward<A>(arguments)...); }));
     }
 
 private:
-    template <class B>
-    __attribute__((no_sanitize("vptr"))) static std::ptrdiff_t BaseOffset() {
+    template <class B> __attribute__((no_sanitize("vptr"))) static std::ptrdiff_t BaseOffset() {
         alignas(C) static char storage[sizeof(C)];
         C* derived = reinterpret_cast<C*>(storage);
         return reinterpret_cast<char*>(static_cast<B*>(derived)) - storage;
@@ -221,24 +207,23 @@ private:
             detail::MakeInvoker<R, A...>(call));
     }
 
-    void Add(std::string signature, Invoker call) { PublishedSymbols().push_back({std::move(signature), {std::move(call), nullptr}}); }
+    void Add(std::string signature, Invoker call) {
+        PublishedSymbols().push_back({std::move(signature), {std::move(call), nullptr}});
+    }
 
     std::string m_Name;
 };
 
 // A free function, filed under its whole signature text (the converters are found this way).
-template <class R, class... A>
-void PublishFreeFunction(const std::string& qualifiedName, R (*function)(A...)) {
+template <class R, class... A> void PublishFreeFunction(const std::string& qualifiedName, R (*function)(A...)) {
     PublishedSymbols().push_back(
         {TypeText<R>() + " __cdecl " + qualifiedName + detail::ArgumentList(detail::ArgumentTexts<A...>()),
-         {detail::MakeInvoker<R, A...>([function](void*, A... arguments) -> R {
-              return function(std::forward<A>(arguments)...);
-          }),
+         {detail::MakeInvoker<R, A...>(
+              [function](void*, A... arguments) -> R { return function(std::forward<A>(arguments)...); }),
           nullptr}});
 }
 
-template <class C>
-bool PublishClass(void (*describe)(ClassPublisher<C>&)) {
+template <class C> bool PublishClass(void (*describe)(ClassPublisher<C>&)) {
     ClassPublisher<C> publisher;
     describe(publisher);
     return true;
@@ -249,29 +234,30 @@ bool PublishClass(void (*describe)(ClassPublisher<C>&)) {
 #define VELK_PUBLISH_CONCAT2(a, b) a##b
 #define VELK_PUBLISH_CONCAT(a, b) VELK_PUBLISH_CONCAT2(a, b)
 
-#define VELK_PUBLISH_CLASS(Class)                                                                    \
-    static void VELK_PUBLISH_CONCAT(VelkPublish, __LINE__)(::velk::graph::exporttable::ClassPublisher<Class>&); \
-    [[maybe_unused]] static const bool VELK_PUBLISH_CONCAT(velkPublished, __LINE__) =                \
-        ::velk::graph::exporttable::PublishClass<Class>(&VELK_PUBLISH_CONCAT(VelkPublish, __LINE__)); \
-    static void VELK_PUBLISH_CONCAT(VelkPublish, __LINE__)([[maybe_unused]] ::velk::graph::exporttable::ClassPublisher<Class>& publish)
+#define VELK_PUBLISH_CLASS(Class)                                                                                      \
+    static void VELK_PUBLISH_CONCAT(VelkPublish, __LINE__)(::velk::graph::exporttable::ClassPublisher<Class>&);        \
+    [[maybe_unused]] static const bool VELK_PUBLISH_CONCAT(velkPublished, __LINE__) =                                  \
+        ::velk::graph::exporttable::PublishClass<Class>(&VELK_PUBLISH_CONCAT(VelkPublish, __LINE__));                  \
+    static void VELK_PUBLISH_CONCAT(VelkPublish, __LINE__)(                                                            \
+        [[maybe_unused]] ::velk::graph::exporttable::ClassPublisher<Class> & publish)
 
 // Publishes every member a property table generates; used inside VELK_PUBLISH_CLASS with the
 // class as `Class`.
-#define VELK_PUB_CATEGORY(Name, Begin, End)                                                          \
-    publish.Function("BeginOrdinalOfCategory" #Name, &PublishedClass::BeginOrdinalOfCategory##Name); \
+#define VELK_PUB_CATEGORY(Name, Begin, End)                                                                            \
+    publish.Function("BeginOrdinalOfCategory" #Name, &PublishedClass::BeginOrdinalOfCategory##Name);                   \
     publish.Function("EndOrdinalOfCategory" #Name, &PublishedClass::EndOrdinalOfCategory##Name);
-#define VELK_PUB_PLAIN(Type, Name, ...)                                                              \
-    publish.Function("Get" #Name, &PublishedClass::Get##Name);                                       \
-    publish.Function("Set" #Name, &PublishedClass::Set##Name);                                       \
-    publish.Function("GetInfoFor" #Name, &PublishedClass::GetInfoFor##Name);                         \
+#define VELK_PUB_PLAIN(Type, Name, ...)                                                                                \
+    publish.Function("Get" #Name, &PublishedClass::Get##Name);                                                         \
+    publish.Function("Set" #Name, &PublishedClass::Set##Name);                                                         \
+    publish.Function("GetInfoFor" #Name, &PublishedClass::GetInfoFor##Name);                                           \
     publish.Function("GetOrdinalOf" #Name, &PublishedClass::GetOrdinalOf##Name);
-#define VELK_PUB_RANGED(Type, Name, ...)                                                             \
-    VELK_PUB_PLAIN(Type, Name)                                                                       \
-    publish.Function("GetMinimumOf" #Name, &PublishedClass::GetMinimumOf##Name);                     \
+#define VELK_PUB_RANGED(Type, Name, ...)                                                                               \
+    VELK_PUB_PLAIN(Type, Name)                                                                                         \
+    publish.Function("GetMinimumOf" #Name, &PublishedClass::GetMinimumOf##Name);                                       \
     publish.Function("GetMaximumOf" #Name, &PublishedClass::GetMaximumOf##Name);
 
-#define VELK_PUBLISH_PROPERTIES(Class, LIST)                                                         \
-    {                                                                                                \
-        using PublishedClass = Class;                                                                \
-        LIST(VELK_PUB_CATEGORY, VELK_PUB_RANGED, VELK_PUB_PLAIN)                                     \
+#define VELK_PUBLISH_PROPERTIES(Class, LIST)                                                                           \
+    {                                                                                                                  \
+        using PublishedClass = Class;                                                                                  \
+        LIST(VELK_PUB_CATEGORY, VELK_PUB_RANGED, VELK_PUB_PLAIN)                                                       \
     }

@@ -6,8 +6,7 @@ namespace velk::graph::meta {
 
 // A node that tells a counted set of clients about its own changes. A client added along two
 // routes is counted twice and stays until it has been removed twice.
-template <class C>
-class ClientUser {
+template <class C> class ClientUser {
 public:
     virtual ~ClientUser() = default;
 

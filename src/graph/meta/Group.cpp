@@ -51,9 +51,7 @@ std::ostream& Group::RecursiveStreamOut(std::ostream& stream, bool recursive) co
     return stream;
 }
 
-std::istream& Group::RecursiveStreamIn(std::istream& stream, bool) {
-    return StreamIn(stream);
-}
+std::istream& Group::RecursiveStreamIn(std::istream& stream, bool) { return StreamIn(stream); }
 
 void Group::ChildAdded(Node* node, std::vector<Node*>& path) {
     path.push_back(this);
@@ -153,9 +151,9 @@ unsigned Group::CountInstancesOfDescendant(const Node* node) const {
 #include "graph/exporttable/Publication.h"
 
 VELK_PUBLISH_CLASS(velk::graph::meta::Group) {
+    using velk::base::SmartPtr;
     using velk::graph::meta::Group;
     using velk::graph::meta::Node;
-    using velk::base::SmartPtr;
     publish.Base<Node>();
     publish.Destructor();
     publish.Function("Creator", &Group::Creator);

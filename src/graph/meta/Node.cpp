@@ -107,13 +107,9 @@ std::istream& Node::StreamIn(std::istream& stream) {
     return stream;
 }
 
-std::ostream& operator<<(std::ostream& stream, const Node& node) {
-    return node.RecursiveStreamOut(stream, false);
-}
+std::ostream& operator<<(std::ostream& stream, const Node& node) { return node.RecursiveStreamOut(stream, false); }
 
-std::istream& operator>>(std::istream& stream, Node& node) {
-    return node.RecursiveStreamIn(stream, false);
-}
+std::istream& operator>>(std::istream& stream, Node& node) { return node.RecursiveStreamIn(stream, false); }
 
 } // namespace velk::graph::meta
 

@@ -39,8 +39,7 @@ private:
 
 // Collects every node of class T below (and including) a start node; by default it does not
 // look inside a node it found.
-template <class T>
-class NodeFinderVisitor : public NodeVisitor {
+template <class T> class NodeFinderVisitor : public NodeVisitor {
 public:
     explicit NodeFinderVisitor(Node* root, bool searchBelowFound = false)
         : NodeVisitor(false), m_SearchBelowFound(searchBelowFound) {

@@ -25,12 +25,9 @@ static_assert(std::endian::native == std::endian::little, "node streams store th
 template <class T>
 concept RawImage = std::is_trivially_copyable_v<T> && !std::is_same_v<T, bool> && !std::is_pointer_v<T>;
 
-inline void WriteRaw(std::ostream& stream, bool value) {
-    stream.put(value ? 1 : 0);
-}
+inline void WriteRaw(std::ostream& stream, bool value) { stream.put(value ? 1 : 0); }
 
-template <RawImage T>
-void WriteRaw(std::ostream& stream, const T& value) {
+template <RawImage T> void WriteRaw(std::ostream& stream, const T& value) {
     char bytes[sizeof(T)];
     std::memcpy(bytes, &value, sizeof(T));
     stream.write(bytes, sizeof(T));
@@ -49,8 +46,7 @@ inline bool ReadRaw(std::istream& stream, bool& value) {
     return true;
 }
 
-template <RawImage T>
-bool ReadRaw(std::istream& stream, T& value) {
+template <RawImage T> bool ReadRaw(std::istream& stream, T& value) {
     char bytes[sizeof(T)];
     if (!stream.read(bytes, sizeof(T)))
         return false;

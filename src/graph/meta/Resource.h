@@ -9,8 +9,7 @@
 namespace velk::graph::meta {
 
 // A node that accepts a service of interface T.
-template <class T>
-class ResourceUser {
+template <class T> class ResourceUser {
 public:
     virtual ~ResourceUser() = default;
     virtual void SetResourceInterface(T* resource) { m_Resource = resource; }
@@ -23,15 +22,13 @@ private:
 
 // The nodes that currently hold the service, each with the number of routes by which it is
 // below the group: the service is taken back only when the last route goes.
-template <class T>
-class Resource {
+template <class T> class Resource {
 protected:
     std::map<Node*, unsigned> m_Users;
 };
 
 // A group whose most-derived class implements T serves T to the ResourceUser<T> nodes below it.
-template <class T>
-class ResourceGroup : public Group, public Resource<T> {
+template <class T> class ResourceGroup : public Group, public Resource<T> {
 public:
     void ChildAdded(Node* node, std::vector<Node*>& path) override {
         T* service = dynamic_cast<T*>(this);

@@ -74,8 +74,7 @@ inline void TrackerList::Update() {
 // A map node -> (link, route count). The With-path flag picks the InitNode form of a PathTracker.
 // Removal is looked up by address, so a node that is being destroyed (and no longer casts to its
 // interface) still leaves the map.
-template <class O, class I, class L, bool WithPath = false>
-class LinkTracker : public TrackerBase {
+template <class O, class I, class L, bool WithPath = false> class LinkTracker : public TrackerBase {
 public:
     LinkTracker(O* owner, TrackerList& list) : TrackerBase(list), m_Owner(owner) {}
 
@@ -111,7 +110,7 @@ public:
     }
 
     void TimeStepPass() override {
-        if constexpr (requires(Node* n, L* l) { m_Owner->HandleNode(n, l); }) {
+        if constexpr (requires(Node * n, L * l) { m_Owner->HandleNode(n, l); }) {
             // HandleNode may change the graph: walk a snapshot, skipping nodes gone meanwhile.
             for (Node* node : GetNodes())
                 if (auto found = m_Links.find(node); found != m_Links.end())
@@ -151,15 +150,12 @@ private:
     std::map<Node*, Entry> m_Links;
 };
 
-template <class O, class I, class L>
-using Tracker = LinkTracker<O, I, L, false>;
+template <class O, class I, class L> using Tracker = LinkTracker<O, I, L, false>;
 
-template <class O, class I, class L>
-using PathTracker = LinkTracker<O, I, L, true>;
+template <class O, class I, class L> using PathTracker = LinkTracker<O, I, L, true>;
 
 // A Tracker that also makes the owner a client of each tracked node, once per route.
-template <class O, class I, class C, class L>
-class ClientTracker : public LinkTracker<O, I, L> {
+template <class O, class I, class C, class L> class ClientTracker : public LinkTracker<O, I, L> {
 public:
     using LinkTracker<O, I, L>::LinkTracker;
 
@@ -178,8 +174,7 @@ protected:
 // the interface is left below the owner. Routes are counted per node and looked up by address, so
 // a node destroyed while tracked (it no longer casts to its interface) still leaves the count; the
 // held node is observed, so a destroyed one empties the slot instead of leaving it dangling.
-template <class O, class I>
-class SingleTracker : public TrackerBase {
+template <class O, class I> class SingleTracker : public TrackerBase {
 public:
     SingleTracker(O* owner, TrackerList& list) : TrackerBase(list), m_Owner(owner) {}
 
@@ -209,7 +204,7 @@ public:
     }
 
     void TimeStepPass() override {
-        if constexpr (requires(Node* n, I* i) { m_Owner->HandleNode(n, i); })
+        if constexpr (requires(Node * n, I * i) { m_Owner->HandleNode(n, i); })
             if (Node* node = m_Node.get())
                 m_Owner->HandleNode(node, m_Interface);
     }
@@ -233,8 +228,7 @@ private:
 
 // A map node -> (interface, route count) that tells its handler of each newly found node
 // (H::NodeFound(Node*, I*)) and reports no removals.
-template <class H, class I>
-class SimpleTracker : public TrackerBase {
+template <class H, class I> class SimpleTracker : public TrackerBase {
 public:
     SimpleTracker(H* handler, TrackerList& list) : TrackerBase(list), m_Handler(handler) {}
 

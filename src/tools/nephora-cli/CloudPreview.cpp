@@ -40,7 +40,8 @@ std::vector<unsigned char> RenderCloudPreview(velk::clouds::CellularCloudNode& c
             }
             unsigned char* pixel = &rgb[(std::size_t{row} * width + x) * 3];
             for (int c = 0; c < 3; ++c)
-                pixel[c] = static_cast<unsigned char>(255.0f * std::clamp(radiance + transmittance * ground[c], 0.0f, 1.0f));
+                pixel[c] =
+                    static_cast<unsigned char>(255.0f * std::clamp(radiance + transmittance * ground[c], 0.0f, 1.0f));
         }
     }
     return rgb;

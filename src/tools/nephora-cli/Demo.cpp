@@ -73,8 +73,6 @@ void RunDemo() {
 
 } // namespace
 
-void AddDemoCommand(CLI::App& app) {
-    app.add_subcommand("demo", "A short tour of the model")->callback(RunDemo);
-}
+void AddDemoCommand(CLI::App& app) { app.add_subcommand("demo", "A short tour of the model")->callback(RunDemo); }
 
 } // namespace nephora::cli

@@ -93,7 +93,9 @@ void AddPropsCommand(CLI::App& app) {
         std::string out;
     };
     auto options = std::make_shared<Options>();
-    command->add_option("FILE [set NAME=VALUE...]", options->arguments, "The node file, then optionally: set NAME=VALUE...")
+    command
+        ->add_option("FILE [set NAME=VALUE...]", options->arguments,
+                     "The node file, then optionally: set NAME=VALUE...")
         ->required();
     command->add_option("--out", options->out, "Where to save after setting (default: FILE)");
     command->callback([options] {

@@ -259,11 +259,12 @@ void AddGradientCommand(CLI::App& sky) {
         if (!failure.empty())
             throw UsageError(failure);
         if (options->json) {
-            const nlohmann::json answer = {{"file", options->out},
-                                           {"rows", rows},
-                                           {"columns", columns},
-                                           {"zenith", Triple(image.front())},
-                                           {"horizon", Triple(image[static_cast<std::size_t>((rows - 1) / 2) * columns])}};
+            const nlohmann::json answer = {
+                {"file", options->out},
+                {"rows", rows},
+                {"columns", columns},
+                {"zenith", Triple(image.front())},
+                {"horizon", Triple(image[static_cast<std::size_t>((rows - 1) / 2) * columns])}};
             std::cout << answer.dump(2) << '\n';
             return;
         }

@@ -135,7 +135,7 @@ TEST_F(XMLNodeTest, RepeatedAndOutOfRangeValues) {
 )");
     SmartPtr<Cloud> cloud(new Cloud);
     Load(cloud.get(), File("edited.xml"));
-    EXPECT_EQ(cloud->GetGridLength(), 512u); // clamped
+    EXPECT_EQ(cloud->GetGridLength(), 512u);     // clamped
     EXPECT_FLOAT_EQ(cloud->GetHumidity(), 0.3f); // the last one wins
     EXPECT_EQ(cloud->GetOffset(), -50);
 }
