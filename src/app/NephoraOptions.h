@@ -1,0 +1,74 @@
+#pragma once
+
+#include "base/Result.h"
+
+#include <array>
+#include <istream>
+#include <ostream>
+#include <string>
+
+// The user's options: one process-wide record, filled with its defaults before the application
+// starts, read from "NephoraOptions.bin" in the workspace and written back when the program ends.
+//
+// The file is text, written and read in binary mode, each item followed by "\n":
+//
+//   reservedCount            decimal int
+//   skyTextureSize           decimal int
+//   showToolTips … makeCubeCross   eight raw bytes: a bool is 0x00 or 0x01, hdrBits 0x10 or 0x20
+//   sunFlareScale            float, the stream's default notation ("1", "0.25")
+//   sunFlareBrightness       float
+//   includeSun, applyExposure      two raw bytes
+//   strings[0] … strings[12]       one line each
+//
+// The one-byte fields are read as raw bytes (0x20, 32-bit HDR, is a space, and must not be skipped
+// as one). Reading stops at the first item that is missing or damaged; what was read before it is
+// kept, the rest keeps its defaults.
+struct NephoraOptions {
+    // The strings, by their place in the file.
+    enum StringField {
+        CubeMapToolPath = 0,
+        CloudDialogDirectory,
+        CubeMapDirectory,
+        SkyGradientDirectory,
+        ScreenshotDirectory,
+        CurrentDocumentPath,
+        CubeMapImageType,
+        ScreenshotImageType,
+        SkyGradientImageType,
+        CubeMapBaseName,
+        SkyGradientBaseName,
+        ScreenshotBaseName,
+        SunFlareTexture,
+        StringFieldCount
+    };
+
+    static constexpr const char* FileName = "NephoraOptions.bin";
+
+    int reservedCount = 8;
+    int skyTextureSize = 256;
+    bool showToolTips = true;
+    bool includeSkyColour = true;
+    bool makeCubeDDS = false;
+    bool logMessages = false;
+    bool logErrors = false;
+    bool hdrExport = true;
+    unsigned char hdrBits = 16;
+    bool makeCubeCross = false;
+    float sunFlareScale = 1.0f;
+    float sunFlareBrightness = 1.0f;
+    bool includeSun = false;
+    bool applyExposure = false;
+    std::array<std::string, StringFieldCount> strings = DefaultStrings();
+
+    static std::array<std::string, StringFieldCount> DefaultStrings();
+
+    // Reads the record from a stream as laid out above; returns whether the whole record was there.
+    bool Read(std::istream& stream);
+    void Write(std::ostream& stream) const;
+
+    // The file: a missing or damaged one leaves the defaults (or what was read before the damage).
+    // Saving writes a temporary file beside it and renames it, so a failed save never damages the
+    // file that was there.
+    velk::base::Result Load(const std::string& path);
+    velk::base::Result Save(const std::string& path) const;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "base/Result.h"
+
+#include <filesystem>
+
+// The user's workspace: the one folder the program's files are relative to ("NephoraOptions.bin",
+// "perspective.txt", "sky.xml", "view.xml", "camera.xml", the shader options, "Cloud Presets",
+// "Saved Skies"). The program makes it its current directory.
+namespace nephora::app {
+
+// $XDG_DATA_HOME/nephora, or ~/.local/share/nephora when XDG_DATA_HOME is unset or not absolute.
+std::filesystem::path DefaultWorkspace();
+
+// Creates the workspace when it is missing and seeds it: "Cloud Presets" copied from the installed
+// data (presets the user already has are kept), and an empty "Saved Skies". Then makes it the
+// current directory. A failure names the folder and why.
+velk::base::Result EnterWorkspace(const std::filesystem::path& workspace, const std::filesystem::path& dataDirectory);
+
+} // namespace nephora::app
