@@ -3,9 +3,12 @@
 #include <wx/window.h>
 
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <utility>
 
 namespace nephora::app {
 
@@ -20,9 +23,24 @@ unsigned long NativeWindowHandle(wxWindow& window) {
     if (!drawing || !GDK_IS_X11_WINDOW(drawing))
         return 0;
     gdk_window_ensure_native(drawing);
+    // The engine talks to the X server over a connection of its own: the window must exist there
+    // before its handle is handed on.
+    gdk_display_sync(gdk_window_get_display(drawing));
     return GDK_WINDOW_XID(drawing);
 }
 
 void UseX11Backend() { setenv("GDK_BACKEND", "x11", 1); }
+
+void CallOnTerminationSignals(std::function<void()> close) {
+    static std::function<void()> onSignal;
+    onSignal = std::move(close);
+    const auto callback = [](gpointer) -> gboolean {
+        if (onSignal)
+            onSignal();
+        return G_SOURCE_CONTINUE;
+    };
+    g_unix_signal_add(SIGTERM, callback, nullptr);
+    g_unix_signal_add(SIGINT, callback, nullptr);
+}
 
 } // namespace nephora::app

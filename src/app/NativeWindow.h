@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class wxWindow;
 
 // The native handles the 3D view needs of a window of the toolkit. Kept in a source file of its
@@ -13,5 +15,9 @@ unsigned long NativeWindowHandle(wxWindow& window);
 // Asks GTK for its X11 back-end (the engine's GL render system draws into X windows). Must run
 // before the toolkit starts.
 void UseX11Backend();
+
+// Calls `close` from the toolkit's main loop (never from inside the signal handler) when the
+// process receives SIGTERM or SIGINT.
+void CallOnTerminationSignals(std::function<void()> close);
 
 } // namespace nephora::app

@@ -1,7 +1,9 @@
 #include "base/EnvironmentVariables.h"
 
-#include <array>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
 #include <unistd.h>
 
 namespace velk::base {
@@ -33,11 +35,9 @@ std::string EnvironmentVariables::AppendVelkEnvironmentVariable(const std::strin
 }
 
 std::string EnvironmentVariables::GetWorkingDirectory() {
-    std::array<char, MaximumWorkingDirectoryLength + 1> buffer{};
-    if (getcwd(buffer.data(), buffer.size()) == nullptr) {
-        return {};
-    }
-    return buffer.data();
+    std::error_code error;
+    const std::filesystem::path directory = std::filesystem::current_path(error);
+    return error ? std::string() : directory.string();
 }
 
 bool EnvironmentVariables::SetWorkingDirectory(const std::string& directory) { return chdir(directory.c_str()) == 0; }

@@ -9,9 +9,6 @@ namespace velk::base {
 // settings files relative to the working directory, and "VELK" falls back to it when unset.
 class EnvironmentVariables {
 public:
-    // The longest working directory GetWorkingDirectory reports; a longer one reads as "".
-    static constexpr std::size_t MaximumWorkingDirectoryLength = 260;
-
     // The variable's value; when it is unset, the working directory for "VELK" and "" otherwise.
     static std::string GetVelkEnvironmentVariable(const std::string& name);
 
@@ -22,8 +19,8 @@ public:
     // whole assignment text "name=value;old".
     static std::string AppendVelkEnvironmentVariable(const std::string& name, const std::string& value);
 
-    // The current directory, or "" when it cannot be read or is longer than
-    // MaximumWorkingDirectoryLength characters.
+    // The current directory, whatever its length, or "" when it cannot be read. (Paths are not
+    // limited to 260 characters here: the settings files must not go to the file-system root.)
     static std::string GetWorkingDirectory();
 
     // Changes the current directory; false when the directory cannot be entered.

@@ -70,23 +70,16 @@ TEST_F(WorkingDirectoryTest, VelkFallsBackToTheWorkingDirectoryOnlyWhileUnset) {
     EXPECT_EQ(EnvironmentVariables::GetVelkEnvironmentVariable("VELK"), "/opt/velk");
 }
 
-TEST_F(WorkingDirectoryTest, DirectoryLongerThanTheLimitReadsAsEmpty) {
-    // Two sibling directories whose full paths are exactly at and one past the limit.
-    const std::size_t limit = EnvironmentVariables::MaximumWorkingDirectoryLength;
-    const std::size_t prefix = m_Directory.Path().string().size() + 1;
-    constexpr std::size_t longestFileName = 255;
-    if (prefix >= limit || limit + 1 - prefix > longestFileName) {
-        GTEST_SKIP() << "temporary directory path too long to build the boundary case";
-    }
-    const auto atLimit = m_Directory.Path() / std::string(limit - prefix, 'a');
-    const auto pastLimit = m_Directory.Path() / std::string(limit + 1 - prefix, 'b');
-    std::filesystem::create_directory(atLimit);
-    std::filesystem::create_directory(pastLimit);
-
-    ASSERT_TRUE(EnvironmentVariables::SetWorkingDirectory(atLimit.string()));
-    EXPECT_EQ(EnvironmentVariables::GetWorkingDirectory(), atLimit.string());
-    ASSERT_TRUE(EnvironmentVariables::SetWorkingDirectory(pastLimit.string()));
-    EXPECT_EQ(EnvironmentVariables::GetWorkingDirectory(), "");
+// Far beyond the 260 characters of the platform the design comes from: still read whole, so that
+// files named after it never land in the file-system root.
+TEST_F(WorkingDirectoryTest, ALongDirectoryIsReadWhole) {
+    std::filesystem::path deep = m_Directory.Path();
+    for (int level = 0; level < 4; ++level)
+        deep /= std::string(200, static_cast<char>('a' + level));
+    std::filesystem::create_directories(deep);
+    ASSERT_TRUE(EnvironmentVariables::SetWorkingDirectory(deep.string()));
+    EXPECT_EQ(EnvironmentVariables::GetWorkingDirectory(), deep.string());
+    EXPECT_GT(EnvironmentVariables::GetWorkingDirectory().size(), 800u);
 }
 
 } // namespace

@@ -1,0 +1,442 @@
+#include "app/NephoraFrame.h"
+
+#include "app/NativeWindow.h"
+#include "app/wxOverrideWindow.h"
+#include "base/DebugBuf.h"
+#include "base/EnvironmentVariables.h"
+#include "base/SmartPtr.h"
+#include "clouds/CellularCloudNode.h"
+#include "visual/ogreimplementation/OgreEngine.h"
+#include "visual/ogreimplementation/OgreViewNode.h"
+
+#include <wx/dcclient.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/icon.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/scrolwin.h>
+#include <wx/tooltip.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+using velk::base::Result;
+using velk::visual::ogreimplementation::OgreViewNode;
+
+namespace {
+
+// "perspective.txt" is the docking library's own text; anything longer than this is not one.
+constexpr std::size_t MaximumPerspectiveLength = 64 * 1024;
+
+std::string DataPath(const std::string& name) {
+    return velk::visual::ogreimplementation::OgreEngine::DefaultDataDirectory() + "/" + name;
+}
+
+// The cloud's properties as its node stream writes them.
+std::string PropertiesOf(const velk::clouds::CellularCloudNode* cloud) {
+    std::ostringstream stream;
+    if (cloud)
+        cloud->RecursiveStreamOut(stream, false);
+    return stream.str();
+}
+
+// The text after the last separator of a path.
+std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
+
+} // namespace
+
+NephoraFrame::NephoraFrame(const wxString& title, NephoraOptions& options)
+    : wxFrame(nullptr, 10063, title, wxDefaultPosition, wxSize(1200, 1024), wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN,
+              "frame"),
+      m_Options(options) {
+    {
+        wxLogNull quiet; // a missing icon leaves the toolkit's own
+        SetIcon(wxIcon(DataPath("Icon16.ico"), wxBITMAP_TYPE_ICO));
+    }
+    m_Docking.SetManagedWindow(this);
+    BuildMenus();
+    BuildPanes();
+    BuildDialogs();
+    m_Docking.Update();
+
+    Bind(wxEVT_IDLE, &NephoraFrame::OnIdle, this);
+    Bind(wxEVT_CLOSE_WINDOW, &NephoraFrame::OnClose, this);
+    Bind(wxEVT_PAINT, &NephoraFrame::OnPaint, this);
+    Bind(wxEVT_MENU, &NephoraFrame::OnMenu, this, IdNew, IdAbout);
+}
+
+NephoraFrame::~NephoraFrame() {
+    // Standard output and error get their own buffers back before the log goes.
+    if (m_StandardOutput)
+        std::cout.rdbuf(m_StandardOutput);
+    if (m_StandardError)
+        std::cerr.rdbuf(m_StandardError);
+    if (m_Started) {
+        const std::string directory = velk::base::EnvironmentVariables::GetWorkingDirectory();
+        if (const Result saved = m_Scene.SaveSettings(nephora::scene::SettingsFiles::InDirectory(directory)); !saved)
+            std::cerr << saved.Message() << '\n';
+    }
+    // No event may reach the view once it is gone (with the scene, before the panel it draws into).
+    if (m_ViewPanel)
+        m_ViewPanel->ClearView();
+    m_Docking.UnInit();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+void NephoraFrame::BuildMenus() {
+    auto* file = new wxMenu;
+    file->Append(IdNew, _("&New\tCtrl+N"), "");
+    file->Append(IdOpen, _("&Open...\tCtrl-O"), _("Open a cloud file"));
+    file->Append(IdSave, _("&Save\tCtrl-S"), _("Save the current cloud"));
+    file->Append(IdSaveAs, _("Save &As...\tCtrl-A"), _("Save the current cloud with a specified filename"));
+    file->Append(IdExit, _("E&xit"), _("Exit Nephora"));
+    auto* edit = new wxMenu;
+    edit->Append(IdUndo, _("Undo\tCtrl+Z"), "");
+    auto* view = new wxMenu;
+    view->AppendCheckItem(IdViewEnvironment, _("Environment"), _("Show the Environment Panel"));
+    view->AppendCheckItem(IdViewCamera, _("Camera"), _("Show the Camera Panel"));
+    view->AppendCheckItem(IdViewCloud, _("Cloud"), _("Show the Cloud Panel"));
+    view->AppendCheckItem(IdViewExport, _("Export"), _("Show the Export Panel"));
+    view->AppendCheckItem(IdViewMain, _("Main"), _("Show theMain Panel"));
+    for (int id = IdViewEnvironment; id <= IdViewMain; ++id)
+        view->Check(id, true);
+    auto* tools = new wxMenu;
+    tools->Append(IdOptions, _("&Options...\tCtrl+T"), "");
+    auto* help = new wxMenu;
+    help->Append(IdHelp, _("Nephora &Help"), "");
+    help->Append(IdSupport, _("Support..."), _("How to report a problem with Nephora."));
+    help->Append(IdUpdate, _("Update..."), "");
+    help->Append(IdAbout, _("&About..."), "");
+
+    auto* bar = new wxMenuBar;
+    bar->Append(file, _("&File"));
+    bar->Append(edit, _("Edit"));
+    bar->Append(view, _("View"));
+    bar->Append(tools, _("&Tools"));
+    bar->Append(help, _("&Help"));
+    SetMenuBar(bar);
+}
+
+void NephoraFrame::BuildPanes() {
+    m_ViewPanel = new wxOverrideWindow(this, 10081, "panel");
+    m_Docking.AddPane(m_ViewPanel, wxAuiPaneInfo().Name("PaneView").CenterPane().MinSize(256, 256));
+
+    m_CloudPane = new wxPanel(this, 10000);
+    m_Docking.AddPane(m_CloudPane, wxAuiPaneInfo().Name("Cloud").Caption("Cloud").Bottom().Layer(2).Resizable());
+
+    m_EnvironmentPane = new wxScrolledWindow(this, 10083);
+    m_Docking.AddPane(m_EnvironmentPane,
+                      wxAuiPaneInfo().Name("Environment").Caption("Environment").Bottom().Layer(2).Resizable());
+
+    m_ExportPane = new wxScrolledWindow(this, 10089);
+    m_Docking.AddPane(m_ExportPane, wxAuiPaneInfo()
+                                        .Name("Export")
+                                        .Caption("Export")
+                                        .Bottom()
+                                        .Layer(2)
+                                        .Resizable()
+                                        .MinSize(320, 320)
+                                        .MaxSize(320, -1)
+                                        .FloatingSize(320, 320));
+
+    m_ViewSettingsPane = new wxPanel(this, 10112);
+    m_Docking.AddPane(m_ViewSettingsPane, wxAuiPaneInfo().Name("View").Caption("View").Right().Layer(2).Hide());
+
+    m_SkyPane = new wxPanel(this, 10113);
+    m_Docking.AddPane(m_SkyPane, wxAuiPaneInfo().Name("Sky").Caption("Sky").Layer(2).Hide());
+
+    m_CameraPane = new wxPanel(this, 10116);
+    m_Docking.AddPane(m_CameraPane, wxAuiPaneInfo()
+                                        .Name("Camera")
+                                        .Caption("Camera")
+                                        .Layer(2)
+                                        .BestSize(320, 72)
+                                        .MinSize(320, 72)
+                                        .MaxSize(320, 72)
+                                        .Fixed()
+                                        .PaneBorder(false));
+
+    m_MainPane = new wxPanel(this, 10117);
+    m_Docking.AddPane(m_MainPane,
+                      wxAuiPaneInfo().Name("Main").Caption("Main").Bottom().Layer(2).MinSize(320, -1).FloatingSize(256, -1));
+}
+
+void NephoraFrame::BuildDialogs() {
+    const wxString& cloudDirectory = m_Options.strings[NephoraOptions::CloudDialogDirectory];
+    m_OpenCloudDialog = new wxFileDialog(
+        this, _("Load a cloud file"), cloudDirectory, "",
+        "All Cloud files (*.cloud;*.cloud.xml;*.cloudgrid)|*.cloud;*.cloud.xml;*.cloudgrid|Binary Cloud files "
+        "(*.cloud)|*.cloud|XML Cloud files (*.cloud.xml)|*.cloud.xml|Cloud Grid files (*.cloudgrid)|*.cloudgrid|All "
+        "files (*.*)|*.*",
+        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    m_SaveCloudDialog = new wxFileDialog(this, _("Save a cloud file"), cloudDirectory, "",
+                                         "Binary Cloud files (*.cloud)|*.cloud|XML Cloud files "
+                                         "(*.cloud.xml)|*.cloud.xml|Cloud Grid files (*.cloudgrid)|*.cloudgrid",
+                                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    m_SaveTextureDialog =
+        new wxFileDialog(this, _("Save a texture file"), "", "",
+                         "Texture files (*.jpg;*.tga;*.hdr)|*.jpg;*.tga;*.hdr|All files (*.*)|*.*", wxFD_SAVE);
+    m_DirectoryDialog = new wxDirDialog(this, _("Choose Directory"));
+    m_LoadTextureDialog = new wxFileDialog(
+        this, _("Load a texture file"), "", "",
+        "Texture files (*.jpg;*.tga;*.hdr;*.png;*.dds)|*.jpg;*.tga;*.hdr;*.png;*.dds|All files (*.*)|*.*",
+        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    m_LocateToolDialog = new wxFileDialog(this, _("Locate the cube-map assembler"), "", "nephora-cubemap", "*",
+                                          wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options and layout
+
+void NephoraFrame::ApplyOptions() {
+    wxToolTip::Enable(m_Options.showToolTips);
+
+    if ((m_Options.logMessages || m_Options.logErrors) && !m_Log)
+        m_Log = std::make_unique<velk::base::DebugBuf>();
+    std::cout.rdbuf(m_Options.logMessages ? m_Log.get() : m_StandardOutput);
+    std::cerr.rdbuf(m_Options.logErrors ? m_Log.get() : m_StandardError);
+
+    // The layout is the docking library's own text. A damaged or foreign one may leave the 3D view
+    // hidden: it is shown whatever the file says.
+    if (std::ifstream file{PerspectiveFileName, std::ios::binary}) {
+        std::string perspective;
+        std::copy_n(std::istreambuf_iterator<char>(file), MaximumPerspectiveLength,
+                    std::back_inserter(perspective));
+        const bool whole = file.peek() == std::ifstream::traits_type::eof();
+        if (whole && !perspective.empty())
+            m_Docking.LoadPerspective(wxString::FromUTF8(perspective), false);
+        m_Docking.GetPane("PaneView").Show();
+    }
+    m_Docking.Update();
+    UpdateViewMenu();
+}
+
+void NephoraFrame::UpdateViewMenu() {
+    wxMenuBar* bar = GetMenuBar();
+    for (int id = IdViewEnvironment; id <= IdViewMain; ++id) {
+        const wxAuiPaneInfo& pane = m_Docking.GetPane(bar->GetLabel(id));
+        bar->Check(id, pane.IsOk() && pane.IsShown());
+    }
+}
+
+void NephoraFrame::UpdateTitle() {
+    SetTitle(wxString("Nephora - ") + wxString::FromUTF8(FileNameOf(GetDocumentPath())));
+}
+
+const std::string& NephoraFrame::GetDocumentPath() const {
+    return m_Options.strings[NephoraOptions::CurrentDocumentPath];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and the idle loop
+
+void NephoraFrame::StartUp() {
+    if (m_Started)
+        return;
+    m_Started = true;
+    m_StandardOutput = std::cout.rdbuf();
+    m_StandardError = std::cerr.rdbuf();
+    ApplyOptions();
+
+    // The view draws into the 3D panel, at its size.
+    const wxSize size = m_ViewPanel->GetClientSize();
+    OgreViewNode::WindowPlacement placement;
+    placement.width = std::max(size.GetWidth(), 16);
+    placement.height = std::max(size.GetHeight(), 16);
+    placement.parentWindow = nephora::app::NativeWindowHandle(*m_ViewPanel);
+    placement.inputWindow = nephora::app::NativeWindowHandle(*this);
+    velk::base::SmartPtr<OgreViewNode> view(new OgreViewNode(placement));
+    const Result started = view->StartView();
+
+    nephora::scene::SceneSetup setup;
+    setup.settings =
+        nephora::scene::SettingsFiles::InDirectory(velk::base::EnvironmentVariables::GetWorkingDirectory());
+    if (const Result assembled = m_Scene.Assemble(view, setup); !assembled)
+        std::cerr << assembled.Message() << '\n'; // that node keeps its defaults
+    if (!started)
+        ShowFailure(started);
+
+    OgreViewNode& node = *m_Scene.GetView();
+    if (started)
+        m_ViewPanel->SetView(&node, &node, &node);
+    node.SetAnimatedClouds(false);
+    node.ChangedAnimatedClouds();
+    node.SetRealTimeClouds(true);
+    node.RealTimeCloudsChanged();
+    node.SetMotionSpeedMultiplier(10.0f);
+    node.SetAlwaysDraw(true);
+    node.SetSkyTextureSize(static_cast<unsigned>(std::clamp(m_Options.skyTextureSize, 8, 2048)));
+
+    // The current document, when its file is there.
+    const std::string& document = GetDocumentPath();
+    if (!document.empty() && std::ifstream(document)) {
+        if (const Result opened = m_Scene.OpenDocument(document); opened) {
+            UpdateTitle();
+            node.RegenerateClouds();
+        } else {
+            ShowFailure(opened);
+        }
+    }
+    MarkDocumentSaved();
+
+    if (!m_Options.strings[NephoraOptions::SunFlareTexture].empty()) {
+        node.SetSunTexture(m_Options.strings[NephoraOptions::SunFlareTexture]);
+        node.SetSunScale(m_Options.sunFlareScale);
+    }
+    {
+        wxLogNull quiet; // a missing help book shows when asked for
+        m_Help.Initialize(DataPath("help/Nephora"));
+    }
+}
+
+void NephoraFrame::OnIdle(wxIdleEvent& event) {
+    StartUp();
+    if (m_Scene.IdleStep())
+        event.RequestMore();
+}
+
+void NephoraFrame::OnPaint(wxPaintEvent&) { wxPaintDC paint(this); }
+
+// ---------------------------------------------------------------------------------------------
+// The document
+
+bool NephoraFrame::HasUnsavedEdits() const { return m_Started && PropertiesOf(m_Scene.GetCloud()) != m_SavedCloud; }
+
+void NephoraFrame::MarkDocumentSaved() { m_SavedCloud = PropertiesOf(m_Scene.GetCloud()); }
+
+void NephoraFrame::ShowFailure(const Result& result) {
+    wxMessageBox(wxString::FromUTF8(result.GetFile() + "\n\n" + result.GetReason()), "Nephora",
+                 wxOK | wxICON_ERROR, this);
+}
+
+void NephoraFrame::NewDocument() {
+    m_Scene.NewDocument();
+    m_Options.strings[NephoraOptions::CurrentDocumentPath].clear();
+    MarkDocumentSaved();
+    UpdateTitle();
+}
+
+Result NephoraFrame::OpenDocument(const std::string& path) {
+    const Result opened = m_Scene.OpenDocument(path);
+    if (!opened) {
+        ShowFailure(opened);
+        return opened;
+    }
+    m_Options.strings[NephoraOptions::CurrentDocumentPath] = path;
+    MarkDocumentSaved();
+    UpdateTitle();
+    return opened;
+}
+
+Result NephoraFrame::SaveDocument(const std::string& path) {
+    const Result saved = m_Scene.SaveDocument(path);
+    if (!saved) {
+        ShowFailure(saved);
+        return saved;
+    }
+    m_Options.strings[NephoraOptions::CurrentDocumentPath] = path;
+    MarkDocumentSaved();
+    UpdateTitle();
+    return saved;
+}
+
+void NephoraFrame::OnOpen() {
+    if (m_OpenCloudDialog->ShowModal() != wxID_OK)
+        return;
+    m_SaveCloudDialog->SetDirectory(m_OpenCloudDialog->GetDirectory());
+    m_SaveCloudDialog->SetFilename(m_OpenCloudDialog->GetFilename());
+    (void)OpenDocument((m_OpenCloudDialog->GetDirectory() + "/" + m_OpenCloudDialog->GetFilename()).utf8_string());
+}
+
+bool NephoraFrame::OnSave() {
+    if (GetDocumentPath().empty())
+        return OnSaveAs();
+    return SaveDocument(GetDocumentPath()).Succeeded();
+}
+
+bool NephoraFrame::OnSaveAs() {
+    if (m_SaveCloudDialog->ShowModal() != wxID_OK)
+        return false;
+    m_OpenCloudDialog->SetDirectory(m_SaveCloudDialog->GetDirectory());
+    m_OpenCloudDialog->SetFilename(m_SaveCloudDialog->GetFilename());
+    return SaveDocument((m_SaveCloudDialog->GetDirectory() + "/" + m_SaveCloudDialog->GetFilename()).utf8_string())
+        .Succeeded();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menus and closing
+
+void NephoraFrame::OnMenu(wxCommandEvent& event) {
+    switch (event.GetId()) {
+    case IdNew:
+        NewDocument();
+        break;
+    case IdOpen:
+        OnOpen();
+        break;
+    case IdSave:
+        OnSave();
+        break;
+    case IdSaveAs:
+        OnSaveAs();
+        break;
+    case IdExit:
+        Close(false);
+        return;
+    case IdViewEnvironment:
+    case IdViewCamera:
+    case IdViewCloud:
+    case IdViewExport:
+    case IdViewMain:
+        OnViewItem(event.GetId());
+        break;
+    case IdHelp:
+        m_Help.DisplayContents();
+        break;
+    case IdSupport:
+        m_Help.Display("support.html");
+        break;
+    case IdUpdate:
+        m_Help.Display("update.html");
+        break;
+    default:
+        break;
+    }
+    UpdateTitle();
+}
+
+void NephoraFrame::OnViewItem(int id) {
+    wxMenuBar* bar = GetMenuBar();
+    wxAuiPaneInfo& pane = m_Docking.GetPane(bar->GetLabel(id));
+    if (!pane.IsOk())
+        return;
+    pane.Show(bar->IsChecked(id));
+    m_Docking.Update();
+}
+
+void NephoraFrame::OnClose(wxCloseEvent& event) {
+    if (std::ofstream file{PerspectiveFileName, std::ios::binary | std::ios::trunc})
+        file << m_Docking.SavePerspective().utf8_string();
+
+    if (HasUnsavedEdits() && event.CanVeto()) {
+        const std::string& path = GetDocumentPath();
+        const wxString question = wxString::FromUTF8("The file " + (path.empty() ? std::string() : path + " ") +
+                                                     "has not been saved.\nDo you want to save it now?");
+        const int answer = wxMessageBox(question, "Nephora", wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
+        // Nothing is lost: a save that does not happen keeps the program running.
+        if (answer == wxCANCEL || (answer == wxYES && !OnSave())) {
+            event.Veto();
+            return;
+        }
+    }
+    Destroy();
+}

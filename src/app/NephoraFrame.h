@@ -1,0 +1,122 @@
+#pragma once
+
+#include "app/NephoraOptions.h"
+#include "base/Result.h"
+#include "scene/Scene.h"
+
+#include <wx/aui/aui.h>
+#include <wx/frame.h>
+#include <wx/html/helpctrl.h>
+
+#include <memory>
+#include <streambuf>
+#include <string>
+
+class wxDirDialog;
+class wxFileDialog;
+class wxOverrideWindow;
+class wxScrolledWindow;
+
+namespace velk::base {
+class DebugBuf;
+}
+
+// The main window: the menus, the 3D panel in the centre with the working panes docked around it,
+// the file dialogs and the help. On its first idle event it assembles the scene graph around the
+// view in its 3D panel and opens the current document; every idle event after that is one step of
+// the application's loop. Closing writes the pane layout; its destruction writes the settings
+// files.
+class NephoraFrame : public wxFrame {
+public:
+    // Menu identifiers.
+    enum MenuId {
+        IdNew = 10065,
+        IdOpen,
+        IdSave,
+        IdSaveAs,
+        IdExit,
+        IdUndo,
+        IdViewEnvironment,
+        IdViewCamera,
+        IdViewCloud,
+        IdViewExport,
+        IdViewMain,
+        IdOptions,
+        IdHelp,
+        IdSupport,
+        IdUpdate,
+        IdAbout
+    };
+    static constexpr const char* PerspectiveFileName = "perspective.txt";
+
+    NephoraFrame(const wxString& title, NephoraOptions& options);
+    ~NephoraFrame() override;
+
+    // The start-up of the first idle event; later calls do nothing.
+    void StartUp();
+    bool IsStarted() const { return m_Started; }
+
+    nephora::scene::Scene& GetScene() { return m_Scene; }
+    wxAuiManager& GetDockingManager() { return m_Docking; }
+    wxOverrideWindow* GetViewPanel() const { return m_ViewPanel; }
+    const std::string& GetDocumentPath() const;
+
+    // The document flows of the File menu without their dialogs. Each shows a failure in a message
+    // box and returns it; the current cloud, title and document path change only on success.
+    velk::base::Result OpenDocument(const std::string& path);
+    velk::base::Result SaveDocument(const std::string& path);
+    void NewDocument();
+
+private:
+    void BuildMenus();
+    void BuildPanes();
+    void BuildDialogs();
+    // Tool tips, log redirection, the saved pane layout and the View menu's check marks.
+    void ApplyOptions();
+    void UpdateViewMenu();
+    void UpdateTitle();
+    // Whether the cloud was edited since it was last opened, saved or made new.
+    bool HasUnsavedEdits() const;
+    void MarkDocumentSaved();
+    void ShowFailure(const velk::base::Result& result);
+
+    void OnIdle(wxIdleEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnPaint(wxPaintEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    void OnOpen();
+    // False when there was nothing to save to (the dialog was cancelled) or the save failed.
+    bool OnSave();
+    bool OnSaveAs();
+    void OnViewItem(int id);
+
+    NephoraOptions& m_Options;
+    wxAuiManager m_Docking;
+    wxHtmlHelpController m_Help;
+
+    wxOverrideWindow* m_ViewPanel = nullptr;
+    wxWindow* m_CloudPane = nullptr;
+    wxScrolledWindow* m_EnvironmentPane = nullptr;
+    wxScrolledWindow* m_ExportPane = nullptr;
+    wxWindow* m_ViewSettingsPane = nullptr;
+    wxWindow* m_SkyPane = nullptr;
+    wxWindow* m_CameraPane = nullptr;
+    wxWindow* m_MainPane = nullptr;
+
+    wxFileDialog* m_OpenCloudDialog = nullptr;
+    wxFileDialog* m_SaveCloudDialog = nullptr;
+    wxFileDialog* m_SaveTextureDialog = nullptr;
+    wxFileDialog* m_LoadTextureDialog = nullptr;
+    wxFileDialog* m_LocateToolDialog = nullptr;
+    wxDirDialog* m_DirectoryDialog = nullptr;
+
+    nephora::scene::Scene m_Scene;
+    bool m_Started = false;
+    // Standard output and error as they were before the log options redirected them.
+    std::streambuf* m_StandardOutput = nullptr;
+    std::streambuf* m_StandardError = nullptr;
+    std::unique_ptr<velk::base::DebugBuf> m_Log;
+    // The cloud as it was last opened, saved or made new, as a node stream: an edit since then
+    // makes the close ask.
+    std::string m_SavedCloud;
+};
