@@ -166,8 +166,9 @@ void NephoraFrame::BuildPanes() {
                                         .PaneBorder(false));
 
     m_MainPane = new wxPanel(this, 10117);
-    m_Docking.AddPane(m_MainPane,
-                      wxAuiPaneInfo().Name("Main").Caption("Main").Bottom().Layer(2).MinSize(320, -1).FloatingSize(256, -1));
+    m_Docking.AddPane(
+        m_MainPane,
+        wxAuiPaneInfo().Name("Main").Caption("Main").Bottom().Layer(2).MinSize(320, -1).FloatingSize(256, -1));
 }
 
 void NephoraFrame::BuildDialogs() {
@@ -209,8 +210,7 @@ void NephoraFrame::ApplyOptions() {
     // hidden: it is shown whatever the file says.
     if (std::ifstream file{PerspectiveFileName, std::ios::binary}) {
         std::string perspective;
-        std::copy_n(std::istreambuf_iterator<char>(file), MaximumPerspectiveLength,
-                    std::back_inserter(perspective));
+        std::copy_n(std::istreambuf_iterator<char>(file), MaximumPerspectiveLength, std::back_inserter(perspective));
         const bool whole = file.peek() == std::ifstream::traits_type::eof();
         if (whole && !perspective.empty())
             m_Docking.LoadPerspective(wxString::FromUTF8(perspective), false);
@@ -314,8 +314,8 @@ bool NephoraFrame::HasUnsavedEdits() const { return m_Started && PropertiesOf(m_
 void NephoraFrame::MarkDocumentSaved() { m_SavedCloud = PropertiesOf(m_Scene.GetCloud()); }
 
 void NephoraFrame::ShowFailure(const Result& result) {
-    wxMessageBox(wxString::FromUTF8(result.GetFile() + "\n\n" + result.GetReason()), "Nephora",
-                 wxOK | wxICON_ERROR, this);
+    wxMessageBox(wxString::FromUTF8(result.GetFile() + "\n\n" + result.GetReason()), "Nephora", wxOK | wxICON_ERROR,
+                 this);
 }
 
 void NephoraFrame::NewDocument() {
