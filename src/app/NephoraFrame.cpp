@@ -279,14 +279,13 @@ void NephoraFrame::StartUp() {
     // The current document, when its file is there.
     const std::string& document = GetDocumentPath();
     if (!document.empty() && std::ifstream(document)) {
-        if (const Result opened = m_Scene.OpenDocument(document); opened) {
-            UpdateTitle();
+        if (const Result opened = m_Scene.OpenDocument(document); opened)
             node.RegenerateClouds();
-        } else {
+        else
             ShowFailure(opened);
-        }
     }
     MarkDocumentSaved();
+    UpdateTitle();
 
     if (!m_Options.strings[NephoraOptions::SunFlareTexture].empty()) {
         node.SetSunTexture(m_Options.strings[NephoraOptions::SunFlareTexture]);
@@ -349,12 +348,19 @@ Result NephoraFrame::SaveDocument(const std::string& path) {
     return saved;
 }
 
+// The file the dialog chose, whose folder and name the other cloud dialog takes over. (The chosen
+// path as a whole: a path typed into the name field may lie in another folder than the dialog's.)
+std::string NephoraFrame::ChosenPath(wxFileDialog& chosenIn, wxFileDialog& other) {
+    const wxFileName chosen(chosenIn.GetPath());
+    other.SetDirectory(chosen.GetPath());
+    other.SetFilename(chosen.GetFullName());
+    return chosen.GetFullPath().utf8_string();
+}
+
 void NephoraFrame::OnOpen() {
     if (m_OpenCloudDialog->ShowModal() != wxID_OK)
         return;
-    m_SaveCloudDialog->SetDirectory(m_OpenCloudDialog->GetDirectory());
-    m_SaveCloudDialog->SetFilename(m_OpenCloudDialog->GetFilename());
-    (void)OpenDocument((m_OpenCloudDialog->GetDirectory() + "/" + m_OpenCloudDialog->GetFilename()).utf8_string());
+    (void)OpenDocument(ChosenPath(*m_OpenCloudDialog, *m_SaveCloudDialog));
 }
 
 bool NephoraFrame::OnSave() {
@@ -366,10 +372,7 @@ bool NephoraFrame::OnSave() {
 bool NephoraFrame::OnSaveAs() {
     if (m_SaveCloudDialog->ShowModal() != wxID_OK)
         return false;
-    m_OpenCloudDialog->SetDirectory(m_SaveCloudDialog->GetDirectory());
-    m_OpenCloudDialog->SetFilename(m_SaveCloudDialog->GetFilename());
-    return SaveDocument((m_SaveCloudDialog->GetDirectory() + "/" + m_SaveCloudDialog->GetFilename()).utf8_string())
-        .Succeeded();
+    return SaveDocument(ChosenPath(*m_SaveCloudDialog, *m_OpenCloudDialog)).Succeeded();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -84,6 +84,7 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnMenu(wxCommandEvent& event);
+    static std::string ChosenPath(wxFileDialog& chosenIn, wxFileDialog& other);
     void OnOpen();
     // False when there was nothing to save to (the dialog was cancelled) or the save failed.
     bool OnSave();

@@ -34,21 +34,46 @@ velk::base::SmartPtr<velk::graph::xml::XMLNode> QuietXml() {
 
 } // namespace
 
-Result SaveCloudDocument(const CellularCloudNode& cloud, const std::string& path) {
+namespace {
+
+// Writes the cloud to `file` in the format of `path` (the file's name may differ: see below).
+Result WriteCloud(const CellularCloudNode& cloud, const std::string& path, const std::string& file) {
     const CloudDocumentFormat format = GetCloudDocumentFormat(path);
     if (format == CloudDocumentFormat::Xml) // saving only reads the node's properties
-        return QuietXml()->SaveNode(const_cast<CellularCloudNode*>(&cloud), path, false);
-    velk::graph::meta::DocumentOutputFile file(path);
-    if (!file.IsOpen())
-        return Result::Failure(path, "cannot open for writing");
+        return QuietXml()->SaveNode(const_cast<CellularCloudNode*>(&cloud), file, false);
+    velk::graph::meta::DocumentOutputFile stream(file);
+    if (!stream.IsOpen())
+        return Result::Failure(file, "cannot open for writing");
     if (format == CloudDocumentFormat::Grid) {
-        cloud.SaveGrid(file);
+        cloud.SaveGrid(stream);
     } else {
-        cloud.RecursiveStreamOut(file, false);
-        cloud.RecursiveStateStreamOut(file, false);
+        cloud.RecursiveStreamOut(stream, false);
+        cloud.RecursiveStateStreamOut(stream, false);
     }
-    if (!file.Close())
-        return Result::Failure(path, "could not write the whole file");
+    if (!stream.Close())
+        return Result::Failure(file, "could not write the whole file");
+    return {};
+}
+
+} // namespace
+
+// The document is written to a temporary file beside the target and then renamed over it, so a
+// save that fails half-way (a full disk) never damages the document that was there.
+Result SaveCloudDocument(const CellularCloudNode& cloud, const std::string& path) {
+    const std::string temporary = path + ".saving";
+    std::error_code ignored;
+    if (std::filesystem::symlink_status(temporary, ignored).type() != std::filesystem::file_type::not_found)
+        return Result::Failure(path, temporary + " is in the way");
+    if (const Result written = WriteCloud(cloud, path, temporary); !written) {
+        std::filesystem::remove(temporary, ignored);
+        return Result::Failure(path, written.GetReason());
+    }
+    std::error_code renamed;
+    std::filesystem::rename(temporary, path, renamed);
+    if (renamed) {
+        std::filesystem::remove(temporary, ignored);
+        return Result::Failure(path, renamed.message());
+    }
     return {};
 }
 

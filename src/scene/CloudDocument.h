@@ -19,8 +19,9 @@ enum class CloudDocumentFormat { NodeStream, Grid, Xml };
 CloudDocumentFormat GetCloudDocumentFormat(const std::string& path);
 
 // Writes the cloud in the format of the path: the binary forms through the document file's line-end
-// translation, the XML form through the XML graph persistence. A failure names the file and why;
-// a target that cannot be opened for writing is left as it was.
+// translation, the XML form through the XML graph persistence. A failure names the file and why.
+// The file is written beside the target and then renamed over it: a save that fails, also half-way,
+// leaves the document that was there as it was, and no file behind.
 velk::base::Result SaveCloudDocument(const velk::clouds::CellularCloudNode& cloud, const std::string& path);
 
 // Reads the cloud from the path in its format. A node stream is applied as far as it goes (a short

@@ -100,5 +100,23 @@ TEST_F(CloudDocumentTest, FailuresAreResultsNamingTheFile) {
     EXPECT_TRUE(std::filesystem::is_empty(PathOf("folder.cloud.xml")));
 }
 
+// A save that fails leaves the document that was there untouched: here the temporary file beside
+// the target cannot be made, as a folder of its name stands in the way.
+TEST_F(CloudDocumentTest, AFailedSaveKeepsThePreviousDocument) {
+    SmartPtr<CellularCloudNode> cloud = MakeCloud();
+    for (const std::string name : {"kept.cloud", "kept.cloud.xml", "kept.cloudgrid"}) {
+        ASSERT_TRUE(SaveCloudDocument(*cloud, PathOf(name)));
+        const std::string before = Read(PathOf(name));
+        std::filesystem::create_directory(PathOf(name) + ".saving");
+        cloud->SetHumidity(0.9f);
+        const Result result = SaveCloudDocument(*cloud, PathOf(name));
+        ASSERT_FALSE(result) << name;
+        EXPECT_EQ(result.GetFile(), PathOf(name));
+        EXPECT_EQ(Read(PathOf(name)), before) << name;
+        EXPECT_TRUE(std::filesystem::is_directory(PathOf(name) + ".saving")) << "nothing of the user's is removed";
+        cloud->SetHumidity(0.55f);
+    }
+}
+
 } // namespace
 } // namespace nephora::scene
