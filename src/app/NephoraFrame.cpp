@@ -22,6 +22,7 @@
 #include <wx/tooltip.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -351,7 +352,18 @@ Result NephoraFrame::SaveDocument(const std::string& path) {
 // The file the dialog chose, whose folder and name the other cloud dialog takes over. (The chosen
 // path as a whole: a path typed into the name field may lie in another folder than the dialog's.)
 std::string NephoraFrame::ChosenPath(wxFileDialog& chosenIn, wxFileDialog& other) {
-    const wxFileName chosen(chosenIn.GetPath());
+    wxString path = chosenIn.GetPath();
+    // The toolkit appends the chosen filter's extension to a name with another one; a name that
+    // already ends in a document extension ("a.cloud.xml" typed with "*.cloud" chosen) means that
+    // format, as the name decides the format.
+    for (const char* appended : {".cloud", ".cloud.xml", ".cloudgrid"}) {
+        const wxString stem = path.EndsWith(appended) ? path.Left(path.length() - std::strlen(appended)) : wxString();
+        if (stem.EndsWith(".cloud") || stem.EndsWith(".cloud.xml") || stem.EndsWith(".cloudgrid")) {
+            path = stem;
+            break;
+        }
+    }
+    const wxFileName chosen(path);
     other.SetDirectory(chosen.GetPath());
     other.SetFilename(chosen.GetFullName());
     return chosen.GetFullPath().utf8_string();

@@ -1,0 +1,104 @@
+# Shared set-up of the end-to-end tests of the program, which drive the real `nephora` with xdotool
+# in a virtual X server (CMake runs each script through tests/visual/with-display.sh):
+#   source "$(dirname "$0")/lib.sh" NEPHORA NEPHORA-CLI
+# gives $nephora, $cli, a scratch folder $work with the workspace $workspace (removed at exit, and
+# the program killed if it still runs), and:
+#   start [ARGS...]      starts the program and waits until its start-up ran ($win: its window)
+#   menu M I             chooses item I (from 1) of menu M (from 0: File, Edit, View, Tools, Help)
+#   keys KEY...          presses keys in the main window
+#   wait_window PATTERN  prints the id of the visible window whose name matches, once it is there
+#   in_dialog PATTERN TEXT   types TEXT into that dialog and presses Return
+#   title                the main window's title
+#   wait_title PATTERN   waits until the title matches
+#   wait_exit            waits for the program to end; $status is its exit status
+#   fail MESSAGE         stops the test with a screenshot and the program's output
+set -u
+nephora=$1
+cli=$2
+work=$(mktemp -d)
+workspace=$work/workspace
+app=""
+win=""
+
+cleanup() {
+    [ -n "$app" ] && kill -9 "$app" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    local shot
+    shot=$(mktemp --suffix=.png /tmp/nephora-e2e-XXXXXX)
+    import -window root "$shot" 2>/dev/null && echo "screenshot: $shot" >&2
+    for stream in app.out app.err; do
+        [ -s "$work/$stream" ] && { echo "--- $stream:" >&2; tail -20 "$work/$stream" >&2; }
+    done
+    exit 1
+}
+
+wait_window() { # PATTERN [SECONDS]
+    local deadline=$((SECONDS + ${2:-60})) id
+    while [ $SECONDS -lt "$deadline" ]; do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.3
+    done
+    return 1
+}
+
+start() {
+    "$nephora" --workspace "$workspace" "$@" >"$work/app.out" 2>"$work/app.err" &
+    app=$!
+    # The start-up ends by naming the document in the title.
+    win=$(wait_window '^Nephora - ' 120) || fail "the program did not start"
+    sleep 1
+}
+
+keys() {
+    xdotool windowfocus --sync "$win"
+    sleep 0.3
+    xdotool key --delay 100 "$@"
+}
+
+menu() { # M I
+    local moves=() i
+    for ((i = 0; i < $1; i++)); do moves+=(Right); done
+    for ((i = 0; i < $2; i++)); do moves+=(Down); done
+    keys F10 "${moves[@]}" Return
+    sleep 0.5
+}
+
+in_dialog() { # PATTERN TEXT
+    local dialog
+    dialog=$(wait_window "$1" 30) || fail "no dialog '$1'"
+    xdotool windowfocus --sync "$dialog"
+    sleep 0.5
+    xdotool type --delay 30 "$2"
+    sleep 1
+    xdotool key Return
+    sleep 1
+}
+
+title() { xdotool getwindowname "$win"; }
+
+wait_title() { # PATTERN
+    local deadline=$((SECONDS + 30))
+    while [ $SECONDS -lt "$deadline" ]; do
+        title | grep -qE "$1" && return 0
+        sleep 0.3
+    done
+    fail "the title is '$(title)', expected '$1'"
+}
+
+wait_exit() {
+    local deadline=$((SECONDS + 60))
+    while kill -0 "$app" 2>/dev/null && [ $SECONDS -lt "$deadline" ]; do sleep 0.3; done
+    kill -0 "$app" 2>/dev/null && fail "the program did not end"
+    status=0
+    wait "$app" || status=$?
+    app=""
+}
