@@ -20,7 +20,6 @@ public:
     // Binds the node (observed: a destroyed node is forgotten) and tells the client to rebuild.
     void SetNode(velk::graph::meta::Node* node);
     velk::graph::meta::Node* GetNode() const { return m_Node.get(); }
-    void SetClient(PropertyInterfaceClient* client) { m_Client = client; }
     void Modify() { m_Modified = true; }
     bool IsModified() const { return m_Modified; }
     void ClearModified() { m_Modified = false; }

@@ -42,6 +42,9 @@ public:
 
     void SetEditor(velk::share::ShareEditor* editor) { m_Editor = editor; }
     velk::share::ShareEditor* GetEditor() const { return m_Editor; }
+    // The view told when the rows change (may be null).
+    void SetClient(PropertyInterfaceClient* client) { m_Client = client; }
+    PropertyInterfaceClient* GetClient() const { return m_Client; }
     const std::vector<Row>& GetProperties();
     // Number of top-level rows (0 when building them failed).
     int Size();

@@ -18,3 +18,10 @@ VELK_PUBLISH_CLASS(velk::testing::panels::Cloud) {
     publish.Function("DoActionMarchOneStep", &Cloud::DoActionMarchOneStep);
     VELK_PUBLISH_PROPERTIES(Cloud, VELK_PANELS_CLOUD_PROPERTIES)
 }
+
+VELK_PUBLISH_CLASS(velk::testing::panels::Dial) {
+    publish.Base<velk::graph::meta::Node>();
+    publish.Destructor();
+    publish.Function("Creator", &Dial::Creator);
+    VELK_PUBLISH_PROPERTIES(Dial, VELK_PANELS_DIAL_PROPERTIES)
+}

@@ -9,7 +9,7 @@
 
 // Node classes for the property-panel and XML tests: a grid-like base part with two categories
 // and a node deriving from it (behind the node base) with an action, a vector, a text, a value
-// without setter and a setter that throws.
+// without setter and a setter that throws; and a dial with an integer range of 1 ... 1000.
 namespace velk::testing::panels {
 
 // clang-format off
@@ -29,6 +29,9 @@ namespace velk::testing::panels {
     RANGED(int, Offset, 388, Definition, 0, -50, 50, NoHook, , "Signed offset")                             \
     PLAIN(std::string, Title, 393, Definition, "cumulus", NoHook, , "Name of the cloud")                    \
     PLAIN(float, Fragile, 403, Definition, 0.0f, CheckFragile, , "Setting a negative value throws")
+
+#define VELK_PANELS_DIAL_PROPERTIES(CATEGORY, RANGED, PLAIN)                                                 \
+    RANGED(int, Resolution, 610, Definition, 100, 1, 1000, NoHook, , "Steps per turn")
 // clang-format on
 
 class Field {
@@ -50,6 +53,13 @@ private:
         if (m_Fragile < 0)
             throw std::runtime_error("negative fragility");
     }
+};
+
+// A node with a wide integer range, for the sliders of the node edit panel.
+class Dial : public graph::meta::Node {
+public:
+    static graph::meta::Node* Creator() { return new Dial; }
+    VELK_DECLARE_PROPERTIES(VELK_PANELS_DIAL_PROPERTIES)
 };
 
 } // namespace velk::testing::panels

@@ -248,6 +248,8 @@ public:
     }
 
     std::size_t GetNumTracked() const { return m_Nodes.size(); }
+    // The first tracked node in the tracker's order (node address order), or null.
+    Node* GetFirstNode() const { return m_Nodes.empty() ? nullptr : m_Nodes.begin()->first; }
 
 private:
     struct Entry {
