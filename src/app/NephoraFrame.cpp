@@ -1,11 +1,15 @@
 #include "app/NephoraFrame.h"
 
 #include "app/NativeWindow.h"
+#include "app/wxNodeEditPanel.h"
 #include "app/wxOverrideWindow.h"
 #include "base/DebugBuf.h"
 #include "base/EnvironmentVariables.h"
 #include "base/SmartPtr.h"
 #include "clouds/CellularCloudNode.h"
+#include "clouds/CloudInterface.h"
+#include "graph/camera/CameraInterface.h"
+#include "sky/SkyNode.h"
 #include "visual/ogreimplementation/OgreEngine.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
 
@@ -25,8 +29,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 
 using velk::base::Result;
 using velk::visual::ogreimplementation::OgreViewNode;
@@ -38,14 +40,6 @@ constexpr std::size_t MaximumPerspectiveLength = 64 * 1024;
 
 std::string DataPath(const std::string& name) {
     return velk::visual::ogreimplementation::OgreEngine::DefaultDataDirectory() + "/" + name;
-}
-
-// The cloud's properties as its node stream writes them.
-std::string PropertiesOf(const velk::clouds::CellularCloudNode* cloud) {
-    std::ostringstream stream;
-    if (cloud)
-        cloud->RecursiveStreamOut(stream, false);
-    return stream.str();
 }
 
 // The text after the last separator of a path.
@@ -84,9 +78,12 @@ NephoraFrame::~NephoraFrame() {
         if (const Result saved = m_Scene.SaveSettings(nephora::scene::SettingsFiles::InDirectory(directory)); !saved)
             std::cerr << saved.Message() << '\n';
     }
-    // No event may reach the view once it is gone (with the scene, before the panel it draws into).
+    // No event may reach the view once it is gone (with the scene, before the panel it draws into),
+    // and no edit panel may hear of a handler that is gone.
     if (m_ViewPanel)
         m_ViewPanel->ClearView();
+    for (wxNodeEditPanel* panel : {m_CloudPanel, m_CameraPanel, m_SkyPanel})
+        panel->SetInterface(nullptr);
     m_Docking.UnInit();
 }
 
@@ -132,6 +129,10 @@ void NephoraFrame::BuildPanes() {
     m_Docking.AddPane(m_ViewPanel, wxAuiPaneInfo().Name("PaneView").CenterPane().MinSize(256, 256));
 
     m_CloudPane = new wxPanel(this, 10000);
+    m_CloudPanel = new wxNodeEditPanel(m_CloudPane, 10082);
+    auto* cloudSizer = new wxBoxSizer(wxVERTICAL);
+    cloudSizer->Add(m_CloudPanel, 1, wxEXPAND);
+    m_CloudPane->SetSizer(cloudSizer);
     m_Docking.AddPane(m_CloudPane, wxAuiPaneInfo().Name("Cloud").Caption("Cloud").Bottom().Layer(2).Resizable());
 
     m_EnvironmentPane = new wxScrolledWindow(this, 10083);
@@ -152,19 +153,19 @@ void NephoraFrame::BuildPanes() {
     m_ViewSettingsPane = new wxPanel(this, 10112);
     m_Docking.AddPane(m_ViewSettingsPane, wxAuiPaneInfo().Name("View").Caption("View").Right().Layer(2).Hide());
 
-    m_SkyPane = new wxPanel(this, 10113);
-    m_Docking.AddPane(m_SkyPane, wxAuiPaneInfo().Name("Sky").Caption("Sky").Layer(2).Hide());
+    m_SkyPanel = new wxNodeEditPanel(this, 10113);
+    m_Docking.AddPane(m_SkyPanel, wxAuiPaneInfo().Name("Sky").Caption("Sky").Layer(2).Hide());
 
-    m_CameraPane = new wxPanel(this, 10116);
-    m_Docking.AddPane(m_CameraPane, wxAuiPaneInfo()
-                                        .Name("Camera")
-                                        .Caption("Camera")
-                                        .Layer(2)
-                                        .BestSize(320, 72)
-                                        .MinSize(320, 72)
-                                        .MaxSize(320, 72)
-                                        .Fixed()
-                                        .PaneBorder(false));
+    m_CameraPanel = new wxNodeEditPanel(this, 10116);
+    m_Docking.AddPane(m_CameraPanel, wxAuiPaneInfo()
+                                         .Name("Camera")
+                                         .Caption("Camera")
+                                         .Layer(2)
+                                         .BestSize(320, 72)
+                                         .MinSize(320, 72)
+                                         .MaxSize(320, 72)
+                                         .Fixed()
+                                         .PaneBorder(false));
 
     m_MainPane = new wxPanel(this, 10117);
     m_Docking.AddPane(
@@ -210,10 +211,10 @@ void NephoraFrame::ApplyOptions() {
     // The layout is the docking library's own text. A damaged or foreign one may leave the 3D view
     // hidden: it is shown whatever the file says.
     if (std::ifstream file{PerspectiveFileName, std::ios::binary}) {
-        std::string perspective;
-        std::copy_n(std::istreambuf_iterator<char>(file), MaximumPerspectiveLength, std::back_inserter(perspective));
-        const bool whole = file.peek() == std::ifstream::traits_type::eof();
-        if (whole && !perspective.empty())
+        std::string perspective(MaximumPerspectiveLength + 1, '\0');
+        file.read(perspective.data(), static_cast<std::streamsize>(perspective.size()));
+        perspective.resize(static_cast<std::size_t>(file.gcount()));
+        if (!perspective.empty() && perspective.size() <= MaximumPerspectiveLength)
             m_Docking.LoadPerspective(wxString::FromUTF8(perspective), false);
         m_Docking.GetPane("PaneView").Show();
     }
@@ -266,6 +267,8 @@ void NephoraFrame::StartUp() {
     if (!started)
         ShowFailure(started);
 
+    BindEditPanels();
+
     OgreViewNode& node = *m_Scene.GetView();
     if (started)
         m_ViewPanel->SetView(&node, &node, &node);
@@ -298,6 +301,30 @@ void NephoraFrame::StartUp() {
     }
 }
 
+void NephoraFrame::BindEditPanels() {
+    m_CloudHandler = new SingleNodeTypePropertyHandler<velk::clouds::CloudInterface>;
+    m_CloudPanel->SetFlat(true);
+    m_CloudPanel->SetClassHeadings(false);
+    m_CloudPanel->SetFullClassNames(false);
+    for (const char* shown :
+         {"velk::clouds::CellularCloudNode", "velk::clouds::CellularCloudGrid", "velk::clouds::CloudInterface"})
+        m_CloudPanel->AddClassToShow(shown);
+    m_CloudPanel->SetInterface(m_CloudHandler.get());
+    m_CloudHandler->AddChild(m_Scene.GetRoot());
+
+    m_CameraHandler = new SingleNodeTypePropertyHandler<velk::graph::camera::CameraInterface>;
+    m_CameraPanel->SetScrolled(false);
+    m_CameraPanel->SetFullClassNames(false);
+    m_CameraPanel->SetClassHeadings(false);
+    m_CameraPanel->AddClassToShow("velk::graph::camera::CameraInterface");
+    m_CameraPanel->SetInterface(m_CameraHandler.get());
+    m_CameraHandler->AddChild(m_Scene.GetRoot());
+
+    m_SkyHandler = new SingleNodeTypePropertyHandler<velk::sky::SkyNode>;
+    m_SkyPanel->SetInterface(m_SkyHandler.get());
+    m_SkyHandler->AddChild(m_Scene.GetRoot());
+}
+
 void NephoraFrame::OnIdle(wxIdleEvent& event) {
     StartUp();
     if (m_Scene.IdleStep())
@@ -309,9 +336,12 @@ void NephoraFrame::OnPaint(wxPaintEvent&) { wxPaintDC paint(this); }
 // ---------------------------------------------------------------------------------------------
 // The document
 
-bool NephoraFrame::HasUnsavedEdits() const { return m_Started && PropertiesOf(m_Scene.GetCloud()) != m_SavedCloud; }
+bool NephoraFrame::HasUnsavedEdits() const { return m_CloudHandler && m_CloudHandler->HasEditsSinceMark(); }
 
-void NephoraFrame::MarkDocumentSaved() { m_SavedCloud = PropertiesOf(m_Scene.GetCloud()); }
+void NephoraFrame::MarkDocumentSaved() {
+    if (m_CloudHandler)
+        m_CloudHandler->MarkSaved();
+}
 
 void NephoraFrame::ShowFailure(const Result& result) {
     wxMessageBox(wxString::FromUTF8(result.GetFile() + "\n\n" + result.GetReason()), "Nephora", wxOK | wxICON_ERROR,
@@ -332,6 +362,7 @@ Result NephoraFrame::OpenDocument(const std::string& path) {
         return opened;
     }
     m_Options.strings[NephoraOptions::CurrentDocumentPath] = path;
+    m_CloudPanel->RefreshProperties();
     MarkDocumentSaved();
     UpdateTitle();
     return opened;
@@ -407,6 +438,9 @@ void NephoraFrame::OnMenu(wxCommandEvent& event) {
     case IdExit:
         Close(false);
         return;
+    case IdUndo:
+        m_CloudPanel->Undo();
+        break;
     case IdViewEnvironment:
     case IdViewCamera:
     case IdViewCloud:

@@ -2,7 +2,9 @@
 
 #include "app/NephoraOptions.h"
 #include "base/Result.h"
+#include "base/SmartPtr.h"
 #include "scene/Scene.h"
+#include "ui/SingleNodeTypePropertyHandler.h"
 
 #include <wx/aui/aui.h>
 #include <wx/frame.h>
@@ -14,11 +16,21 @@
 
 class wxDirDialog;
 class wxFileDialog;
+class wxNodeEditPanel;
 class wxOverrideWindow;
 class wxScrolledWindow;
 
 namespace velk::base {
 class DebugBuf;
+}
+namespace velk::clouds {
+class CloudInterface;
+}
+namespace velk::graph::camera {
+class CameraInterface;
+}
+namespace velk::sky {
+class SkyNode;
 }
 
 // The main window: the menus, the 3D panel in the centre with the working panes docked around it,
@@ -75,6 +87,9 @@ private:
     void ApplyOptions();
     void UpdateViewMenu();
     void UpdateTitle();
+    // The property handlers that find the cloud, the camera and the sky below the root, bound to
+    // their edit panels.
+    void BindEditPanels();
     // Whether the cloud was edited since it was last opened, saved or made new.
     bool HasUnsavedEdits() const;
     void MarkDocumentSaved();
@@ -97,11 +112,12 @@ private:
 
     wxOverrideWindow* m_ViewPanel = nullptr;
     wxWindow* m_CloudPane = nullptr;
+    wxNodeEditPanel* m_CloudPanel = nullptr;
     wxScrolledWindow* m_EnvironmentPane = nullptr;
     wxScrolledWindow* m_ExportPane = nullptr;
     wxWindow* m_ViewSettingsPane = nullptr;
-    wxWindow* m_SkyPane = nullptr;
-    wxWindow* m_CameraPane = nullptr;
+    wxNodeEditPanel* m_SkyPanel = nullptr;
+    wxNodeEditPanel* m_CameraPanel = nullptr;
     wxWindow* m_MainPane = nullptr;
 
     wxFileDialog* m_OpenCloudDialog = nullptr;
@@ -112,12 +128,13 @@ private:
     wxDirDialog* m_DirectoryDialog = nullptr;
 
     nephora::scene::Scene m_Scene;
+    // Declared after the scene: they let go of its root first.
+    velk::base::SmartPtr<SingleNodeTypePropertyHandler<velk::clouds::CloudInterface>> m_CloudHandler;
+    velk::base::SmartPtr<SingleNodeTypePropertyHandler<velk::graph::camera::CameraInterface>> m_CameraHandler;
+    velk::base::SmartPtr<SingleNodeTypePropertyHandler<velk::sky::SkyNode>> m_SkyHandler;
     bool m_Started = false;
     // Standard output and error as they were before the log options redirected them.
     std::streambuf* m_StandardOutput = nullptr;
     std::streambuf* m_StandardError = nullptr;
     std::unique_ptr<velk::base::DebugBuf> m_Log;
-    // The cloud as it was last opened, saved or made new, as a node stream: an edit since then
-    // makes the close ask.
-    std::string m_SavedCloud;
 };
