@@ -1,0 +1,90 @@
+#include "app/GraphProgressDialog.h"
+
+#include <cmath>
+
+namespace {
+
+// The gauge value of a fraction of the work: trunc(fraction × 100), so 0.999 shows 99 and only the
+// finished work shows 100 (which hides the dialog). Fractions outside 0 … 1 (and NaN) are held to
+// the gauge's range: the toolkit treats a value past its maximum as a programming error.
+int GaugeValue(float fraction) {
+    const float percent = fraction * 100.0f;
+    if (!(percent > 0.0f))
+        return 0;
+    if (percent >= 100.0f)
+        return 100;
+    return static_cast<int>(std::trunc(percent));
+}
+
+} // namespace
+
+GraphProgressDialog::GraphProgressDialog(wxWindow* parent)
+    : wxGenericProgressDialog("Progress", wxEmptyString, 100, parent, Style) {
+    intrusive_ptr_add_ref();
+    Hide();
+}
+
+GraphProgressDialog::~GraphProgressDialog() {
+    // While this object is still whole, so that the removals reach the resource group's override:
+    // a node that outlives the dialog must not keep a service that is gone.
+    ClearChildren();
+}
+
+void GraphProgressDialog::StartProgress(velk::graph::meta::Node* owner, const char* text) {
+    if (!m_Owner)
+        m_Owner = owner;
+    else if (m_Owner != owner)
+        return;
+    m_Cancelled = false;
+    const wxString message = wxString::FromUTF8(text ? text : "");
+    if (!IsShown()) {
+        Show();
+        Update(0, message);
+    }
+    // A Cancel pressed during an earlier run must not count against this one.
+    Resume();
+    m_Text = text ? text : "";
+}
+
+void GraphProgressDialog::SetProgress(velk::graph::meta::Node* owner, float fraction) {
+    if (m_Owner && m_Owner != owner)
+        return;
+    m_Owner = owner;
+    // Shown again after the gauge reached its maximum and the dialog hid itself.
+    if (!IsShown())
+        Show();
+    m_Cancelled = false;
+    if (!Update(GaugeValue(fraction), wxString::FromUTF8(m_Text)))
+        m_Cancelled = true;
+}
+
+void GraphProgressDialog::EndProgress(velk::graph::meta::Node* owner) {
+    if (!m_Owner || m_Owner != owner)
+        return;
+    Hide();
+    m_Owner = nullptr;
+}
+
+bool GraphProgressDialog::IsCancelled(velk::graph::meta::Node* owner) {
+    return m_Owner && m_Owner == owner && m_Cancelled;
+}
+
+void GraphProgressDialog::ChildRemoved(velk::graph::meta::Node* node) {
+    if (m_Owner && node == m_Owner) {
+        Hide();
+        m_Owner = nullptr;
+        m_Cancelled = false;
+    }
+    ResourceGroup::ChildRemoved(node);
+}
+
+bool GraphProgressDialog::Show(bool show) {
+    const bool wasShown = IsShown();
+    const bool changed = wxGenericProgressDialog::Show(show);
+    // Hiding re-enabled the other windows (the toolkit's Show does that); disable them again on
+    // every showing, not only the first, or a click on the frame during a long operation would be
+    // handled inside the operation's progress update.
+    if (show && !wasShown)
+        DisableOtherWindows();
+    return changed;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// Small helpers of the in-process window tests: toolkit assertions as test failures, clicks on a
+// dialog's buttons as a user's clicks arrive, and the windows of a dialog by kind.
+#include <wx/button.h>
+#include <wx/debug.h>
+#include <wx/dialog.h>
+#include <wx/window.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace nephora::tests {
+
+// A failed toolkit assertion would otherwise open a message box and wait for a click that never
+// comes; here it fails the running test instead.
+inline void FailOnToolkitAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
+                                const wxString& message) {
+    ADD_FAILURE() << "toolkit assertion failed: " << condition << " " << message << " in " << function << " at " << file
+                  << ":" << line;
+}
+
+// Installs FailOnToolkitAssert for the life of the object.
+class ToolkitAssertsFail {
+public:
+    ToolkitAssertsFail() : m_Previous(wxSetAssertHandler(FailOnToolkitAssert)) {}
+    ~ToolkitAssertsFail() { wxSetAssertHandler(m_Previous); }
+    ToolkitAssertsFail(const ToolkitAssertsFail&) = delete;
+    ToolkitAssertsFail& operator=(const ToolkitAssertsFail&) = delete;
+
+private:
+    wxAssertHandler_t m_Previous;
+};
+
+// Clicks the button `id` of the window as the toolkit delivers a user's click: a button event from
+// the button itself, which travels up to the dialog. A disabled or missing button cannot be
+// clicked: false then.
+inline bool ClickButton(wxWindow& window, int id) {
+    auto* button = dynamic_cast<wxButton*>(window.FindWindow(id));
+    if (!button || !button->IsEnabled())
+        return false;
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    return true;
+}
+
+// Shows the dialog modally and runs `action` inside its modal loop (as the user would act on the
+// shown dialog); returns the modal result. An action that leaves the dialog open fails the test
+// and ends the loop with -1 rather than waiting for ever.
+template <class Action> int ShowModalAndDo(wxDialog& dialog, Action action) {
+    dialog.CallAfter([&dialog, action] {
+        action(dialog);
+        if (dialog.IsModal()) {
+            ADD_FAILURE() << "the dialog is still open";
+            dialog.EndModal(-1);
+        }
+    });
+    return dialog.ShowModal();
+}
+
+// The direct children of a window that are of kind T, in creation order.
+template <class T> std::vector<T*> ChildrenOfKind(wxWindow& window) {
+    std::vector<T*> found;
+    for (wxWindow* child : window.GetChildren())
+        if (auto* typed = dynamic_cast<T*>(child))
+            found.push_back(typed);
+    return found;
+}
+
+} // namespace nephora::tests
