@@ -48,6 +48,13 @@ CommandLine ReadCommandLine(int argc, wxChar** argv) {
 
 bool NephoraApp::OnInit() {
     setpriority(PRIO_PROCESS, 0, 0); // normal priority
+    // A failed check inside the toolkit (a foreign layout file, say) is reported, not shown as a
+    // dialog to the user.
+    wxSetAssertHandler(
+        [](const wxString& file, int line, const wxString&, const wxString& condition, const wxString& message) {
+            std::cerr << "nephora: toolkit check failed at " << file << ":" << line << ": " << condition << " "
+                      << message << '\n';
+        });
     CommandLine line = ReadCommandLine(argc, argv);
     if (!line.error.empty()) {
         std::cerr << "nephora: " << line.error << '\n';

@@ -1,7 +1,10 @@
 #include "app/NephoraFrame.h"
 
+#include "app/GraphProgressDialog.h"
 #include "app/NativeWindow.h"
+#include "app/wxAbout.h"
 #include "app/wxNodeEditPanel.h"
+#include "app/wxOptions.h"
 #include "app/wxOverrideWindow.h"
 #include "base/DebugBuf.h"
 #include "base/EnvironmentVariables.h"
@@ -84,6 +87,8 @@ NephoraFrame::~NephoraFrame() {
         m_ViewPanel->ClearView();
     for (wxNodeEditPanel* panel : {m_CloudPanel, m_CameraPanel, m_SkyPanel})
         panel->SetInterface(nullptr);
+    if (m_Scene.GetRoot())
+        m_Progress->RemoveChild(m_Scene.GetRoot());
     m_Docking.UnInit();
 }
 
@@ -193,6 +198,7 @@ void NephoraFrame::BuildDialogs() {
         this, _("Load a texture file"), "", "",
         "Texture files (*.jpg;*.tga;*.hdr;*.png;*.dds)|*.jpg;*.tga;*.hdr;*.png;*.dds|All files (*.*)|*.*",
         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    m_Progress = new GraphProgressDialog(this);
     m_LocateToolDialog = new wxFileDialog(this, _("Locate the cube-map assembler"), "", "nephora-cubemap", "*",
                                           wxFD_OPEN | wxFD_FILE_MUST_EXIST);
 }
@@ -266,6 +272,7 @@ void NephoraFrame::StartUp() {
         std::cerr << assembled.Message() << '\n'; // that node keeps its defaults
     if (!started)
         ShowFailure(started);
+    m_Progress->AddChild(m_Scene.GetRoot());
 
     BindEditPanels();
 
@@ -448,6 +455,12 @@ void NephoraFrame::OnMenu(wxCommandEvent& event) {
     case IdViewMain:
         OnViewItem(event.GetId());
         break;
+    case IdOptions: {
+        wxOptions options(this, &m_Options, _("Nephora Options"));
+        if (options.ShowModal() != 0)
+            ApplyOptions();
+        break;
+    }
     case IdHelp:
         m_Help.DisplayContents();
         break;
@@ -457,6 +470,11 @@ void NephoraFrame::OnMenu(wxCommandEvent& event) {
     case IdUpdate:
         m_Help.Display("update.html");
         break;
+    case IdAbout: {
+        wxAbout about(this, _("About Nephora"));
+        about.ShowModal();
+        break;
+    }
     default:
         break;
     }

@@ -14,6 +14,7 @@
 #include <streambuf>
 #include <string>
 
+class GraphProgressDialog;
 class wxDirDialog;
 class wxFileDialog;
 class wxNodeEditPanel;
@@ -120,6 +121,8 @@ private:
     wxNodeEditPanel* m_CameraPanel = nullptr;
     wxWindow* m_MainPane = nullptr;
 
+    // The one progress service of the running program: everything below the root reports to it.
+    GraphProgressDialog* m_Progress = nullptr;
     wxFileDialog* m_OpenCloudDialog = nullptr;
     wxFileDialog* m_SaveCloudDialog = nullptr;
     wxFileDialog* m_SaveTextureDialog = nullptr;

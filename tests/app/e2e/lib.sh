@@ -13,6 +13,8 @@
 #   wait_exit            waits for the program to end; $status is its exit status
 #   fail MESSAGE         stops the test with a screenshot and the program's output
 set -u
+# No session bus here: the toolkit keeps its settings in memory instead of complaining.
+export GSETTINGS_BACKEND=memory
 nephora=$1
 cli=$2
 work=$(mktemp -d)
