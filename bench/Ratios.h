@@ -18,6 +18,9 @@ struct Ratio {
 
 std::vector<Ratio>& Ratios();
 
+// Runs the benchmarks the arguments select and prints the registered ratios; the exit status.
+int RunBenchmarks(int argc, char** argv);
+
 inline bool RegisterRatio(Ratio ratio) {
     Ratios().push_back(std::move(ratio));
     return true;

@@ -1,5 +1,6 @@
 #include "app/GraphProgressDialog.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -40,6 +41,8 @@ void GraphProgressDialog::StartProgress(velk::graph::meta::Node* owner, const ch
     if (!IsShown()) {
         Show();
         Update(0, message);
+        m_ShownValue = 0;
+        m_LastUpdate = std::chrono::steady_clock::now();
     }
     // A Cancel pressed during an earlier run must not count against this one.
     Resume();
@@ -51,10 +54,20 @@ void GraphProgressDialog::SetProgress(velk::graph::meta::Node* owner, float frac
         return;
     m_Owner = owner;
     // Shown again after the gauge reached its maximum and the dialog hid itself.
-    if (!IsShown())
+    const bool shown = IsShown();
+    if (!shown)
         Show();
+    // Lighting reports thousands of times a second. Every update lets the toolkit repaint and take
+    // the user's clicks, so the gauge is only touched when its value changes, or for a Cancel
+    // click, at most every MinimumUpdateInterval: what the user sees and can do stays the same.
+    const int value = GaugeValue(fraction);
+    const auto now = std::chrono::steady_clock::now();
+    if (shown && value == m_ShownValue && now - m_LastUpdate < MinimumUpdateInterval)
+        return;
+    m_ShownValue = value;
+    m_LastUpdate = now;
     m_Cancelled = false;
-    if (!Update(GaugeValue(fraction), wxString::FromUTF8(m_Text)))
+    if (!Update(value, wxString::FromUTF8(m_Text)))
         m_Cancelled = true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <wx/progdlg.h>
 
+#include <chrono>
 #include <string>
 
 // The program's one progress display. Long operations of the nodes below it (cloud generation and
@@ -64,7 +65,12 @@ public:
     using wxGenericProgressDialog::RemoveChild;
 
 private:
+    static constexpr std::chrono::milliseconds MinimumUpdateInterval{100};
+
     velk::graph::meta::Node* m_Owner = nullptr; // not owned
     std::string m_Text;
     bool m_Cancelled = false;
+    // The gauge value the toolkit shows, and when it was last updated.
+    int m_ShownValue = -1;
+    std::chrono::steady_clock::time_point m_LastUpdate;
 };

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -316,9 +317,13 @@ TEST_F(GraphProgressDialogTest, ACloudGenerationReportsThroughTheDialog) {
     EXPECT_TRUE(cloud->Generate());
     ASSERT_FALSE(dialog.updates.empty());
     EXPECT_EQ(dialog.updates.front(), (std::pair<int, std::string>{0, "Initializing"}));
-    EXPECT_EQ(dialog.ValuesOf("Initializing").size(), 1u + 8u + 64u); // start, layers, columns
-    // The start, then step / 11 for the twelve steps.
-    EXPECT_EQ(dialog.ValuesOf("Marching"), (std::vector<int>{0, 0, 9, 18, 27, 36, 45, 54, 63, 72, 81, 90, 100}));
+    // The gauge is updated when its value changes (reports of the same value in quick succession
+    // leave the toolkit alone): no two updates in a row show the same value.
+    const std::vector<int> initializing = dialog.ValuesOf("Initializing");
+    EXPECT_GT(initializing.size(), 8u);
+    EXPECT_EQ(std::adjacent_find(initializing.begin(), initializing.end()), initializing.end());
+    // The start, then step / 11 for the twelve steps (step 0 shows the start's 0 again).
+    EXPECT_EQ(dialog.ValuesOf("Marching"), (std::vector<int>{0, 9, 18, 27, 36, 45, 54, 63, 72, 81, 90, 100}));
     EXPECT_EQ(dialog.updates.back().second, "Marching");
     EXPECT_FALSE(dialog.IsShown());
     EXPECT_EQ(dialog.GetOwner(), nullptr);
@@ -330,12 +335,12 @@ TEST_F(GraphProgressDialogTest, ACloudGenerationReportsThroughTheDialog) {
 TEST_F(GraphProgressDialogTest, CancellingStopsAGenerationAfterTheCurrentStep) {
     auto& dialog = MakeDialog<RecordingDialog>();
     dialog.cancelAtMessage = "Marching";
-    dialog.cancelAtCount = 4; // the start's update, then steps 0, 1, 2
+    dialog.cancelAtCount = 3; // the start's update, then steps 1 and 2 (step 0 shows the same 0)
     SmartPtr<velk::clouds::CellularCloudNode> cloud = velk::clouds::tests::MakeCloud();
     dialog.AddChild(cloud.get());
 
     EXPECT_TRUE(cloud->Generate());
-    EXPECT_EQ(dialog.ValuesOf("Marching"), (std::vector<int>{0, 0, 9, 18}));
+    EXPECT_EQ(dialog.ValuesOf("Marching"), (std::vector<int>{0, 9, 18}));
     EXPECT_FALSE(dialog.IsShown());
     EXPECT_EQ(dialog.GetOwner(), nullptr);
 
@@ -347,7 +352,7 @@ TEST_F(GraphProgressDialogTest, CancellingStopsAGenerationAfterTheCurrentStep) {
     dialog.updates.clear();
     cloud->SetRecalculate(true);
     EXPECT_TRUE(cloud->Generate());
-    EXPECT_EQ(dialog.ValuesOf("Marching").size(), 13u);
+    EXPECT_EQ(dialog.ValuesOf("Marching").size(), 12u);
     EXPECT_EQ(dialog.ValuesOf("Marching").back(), 100);
 }
 
