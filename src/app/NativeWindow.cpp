@@ -31,6 +31,16 @@ unsigned long NativeWindowHandle(wxWindow& window) {
 
 void UseX11Backend() { setenv("GDK_BACKEND", "x11", 1); }
 
+void CancelModalDialogs() {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        GtkWindow* window = GTK_WINDOW(item->data);
+        if (GTK_IS_DIALOG(window) && gtk_window_get_modal(window) && gtk_widget_get_visible(GTK_WIDGET(window)))
+            gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_CANCEL);
+    }
+    g_list_free(windows);
+}
+
 void CallOnTerminationSignals(std::function<void()> close) {
     static std::function<void()> onSignal;
     onSignal = std::move(close);

@@ -16,6 +16,10 @@ unsigned long NativeWindowHandle(wxWindow& window);
 // before the toolkit starts.
 void UseX11Backend();
 
+// Answers every open modal dialog (the toolkit's and GTK's own, such as message boxes and file
+// choosers) with Cancel, so that the program can end while one is shown.
+void CancelModalDialogs();
+
 // Calls `close` from the toolkit's main loop (never from inside the signal handler) when the
 // process receives SIGTERM or SIGINT.
 void CallOnTerminationSignals(std::function<void()> close);

@@ -86,9 +86,13 @@ bool NephoraApp::OnInit() {
     frame->Show();
     // SIGTERM and SIGINT close as a close that cannot be vetoed: the layout, the settings and the
     // options are written, the document is not saved.
+    // A dialog that is open is cancelled first; the close follows once its loop has ended.
     nephora::app::CallOnTerminationSignals([] {
-        if (wxWindow* top = wxTheApp->GetTopWindow())
-            top->Close(true);
+        nephora::app::CancelModalDialogs();
+        wxTheApp->CallAfter([] {
+            if (wxWindow* top = wxTheApp->GetTopWindow())
+                top->Close(true);
+        });
     });
     return true;
 }
