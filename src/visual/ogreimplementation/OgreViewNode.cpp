@@ -452,6 +452,12 @@ base::Result OgreViewNode::SaveCloudTexture(const std::string& path, bool includ
     return m_ImageExporter->SaveCloudTexture(path, includeSkyColour, hdr, exposure, includeSun);
 }
 
+base::Result OgreViewNode::GenerateSkyTexture(bool includeSkyColour, bool includeClouds, bool hdr, float exposure,
+                                              bool includeSun, const std::string& path, unsigned size, bool stash) {
+    return m_ImageExporter->GenerateSkyTexture(includeSkyColour, includeClouds, hdr, exposure, includeSun, path, size,
+                                               stash);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Queries
 

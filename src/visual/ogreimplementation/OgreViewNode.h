@@ -262,6 +262,10 @@ public:
     // fails with the reason CancelledReason, naming the first face left out.
     base::Result SaveCloudTexture(const std::string& path, bool includeSkyColour, bool hdr, float exposure,
                                   bool includeSun);
+    // A cube render of sky and clouds: the faces go to path's base name, or with stash set to the
+    // stash the cube-map sky box shows. A size of 0 is SkyTextureSize.
+    base::Result GenerateSkyTexture(bool includeSkyColour, bool includeClouds, bool hdr, float exposure,
+                                    bool includeSun, const std::string& path, unsigned size, bool stash);
     static constexpr const char* CancelledReason = "cancelled";
 
 protected:
