@@ -1,5 +1,6 @@
 #include "app/NephoraFrame.h"
 
+#include "app/BusyScope.h"
 #include "app/GraphProgressDialog.h"
 #include "app/NativeWindow.h"
 #include "app/wxAbout.h"
@@ -37,19 +38,6 @@ using velk::base::Result;
 using velk::visual::ogreimplementation::OgreViewNode;
 
 namespace {
-
-// Marks the frame busy for a scope (see NephoraFrame::m_Busy).
-class BusyScope {
-public:
-    explicit BusyScope(bool& busy) : m_Busy(busy), m_Was(busy) { busy = true; }
-    ~BusyScope() { m_Busy = m_Was; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    bool& m_Busy;
-    bool m_Was;
-};
 
 // "perspective.txt" is the docking library's own text; anything longer than this is not one.
 constexpr std::size_t MaximumPerspectiveLength = 64 * 1024;
@@ -346,9 +334,9 @@ void NephoraFrame::BindEditPanels() {
 }
 
 void NephoraFrame::OnIdle(wxIdleEvent& event) {
-    if (m_Busy)
+    if (BusyScope::IsBusy())
         return;
-    BusyScope busy(m_Busy);
+    BusyScope busy;
     StartUp();
     if (m_Scene.IdleStep())
         event.RequestMore();
@@ -445,7 +433,7 @@ bool NephoraFrame::OnSaveAs() {
 // Menus and closing
 
 void NephoraFrame::OnMenu(wxCommandEvent& event) {
-    BusyScope busy(m_Busy);
+    BusyScope busy;
     switch (event.GetId()) {
     case IdNew:
         NewDocument();

@@ -131,10 +131,6 @@ private:
     wxDirDialog* m_DirectoryDialog = nullptr;
 
     nephora::scene::Scene m_Scene;
-    // Set while the frame does work that may yield to the toolkit (the progress dialog lets it
-    // repaint and take clicks): an idle event that arrives then must not step the graph in the
-    // middle of that work.
-    bool m_Busy = false;
     // Declared after the scene: they let go of its root first.
     velk::base::SmartPtr<SingleNodeTypePropertyHandler<velk::clouds::CloudInterface>> m_CloudHandler;
     velk::base::SmartPtr<SingleNodeTypePropertyHandler<velk::graph::camera::CameraInterface>> m_CameraHandler;
