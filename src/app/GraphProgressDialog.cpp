@@ -1,5 +1,7 @@
 #include "app/GraphProgressDialog.h"
 
+#include <wx/evtloop.h>
+
 #include <chrono>
 #include <cmath>
 
@@ -40,7 +42,8 @@ void GraphProgressDialog::StartProgress(velk::graph::meta::Node* owner, const ch
     const wxString message = wxString::FromUTF8(text ? text : "");
     if (!IsShown()) {
         Show();
-        Update(0, message);
+        if (CanUpdate())
+            Update(0, message);
         m_ShownValue = 0;
         m_LastUpdate = std::chrono::steady_clock::now();
     }
@@ -67,7 +70,7 @@ void GraphProgressDialog::SetProgress(velk::graph::meta::Node* owner, float frac
     m_ShownValue = value;
     m_LastUpdate = now;
     m_Cancelled = false;
-    if (!Update(value, wxString::FromUTF8(m_Text)))
+    if (CanUpdate() && !Update(value, wxString::FromUTF8(m_Text)))
         m_Cancelled = true;
 }
 
@@ -90,6 +93,10 @@ void GraphProgressDialog::ChildRemoved(velk::graph::meta::Node* node) {
     }
     ResourceGroup::ChildRemoved(node);
 }
+
+// The toolkit's dialog updates by running the active event loop for a moment; work started before
+// the program's loop runs (or after it ended) reports to nobody.
+bool GraphProgressDialog::CanUpdate() { return wxEventLoopBase::GetActive() != nullptr; }
 
 bool GraphProgressDialog::Show(bool show) {
     const bool wasShown = IsShown();

@@ -65,6 +65,8 @@ public:
     using wxGenericProgressDialog::RemoveChild;
 
 private:
+    static bool CanUpdate();
+
     static constexpr std::chrono::milliseconds MinimumUpdateInterval{100};
 
     velk::graph::meta::Node* m_Owner = nullptr; // not owned

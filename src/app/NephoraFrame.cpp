@@ -2,6 +2,7 @@
 
 #include "app/BusyScope.h"
 #include "app/GraphProgressDialog.h"
+#include "app/MainPanel.h"
 #include "app/NativeWindow.h"
 #include "app/wxAbout.h"
 #include "app/wxNodeEditPanel.h"
@@ -88,7 +89,7 @@ NephoraFrame::~NephoraFrame() {
         m_ViewPanel->ClearView();
     for (wxNodeEditPanel* panel : {m_CloudPanel, m_CameraPanel, m_SkyPanel})
         panel->SetInterface(nullptr);
-    if (m_Scene.GetRoot())
+    if (m_Progress && m_Scene.GetRoot())
         m_Progress->RemoveChild(m_Scene.GetRoot());
     m_Docking.UnInit();
 }
@@ -173,7 +174,10 @@ void NephoraFrame::BuildPanes() {
                                          .Fixed()
                                          .PaneBorder(false));
 
-    m_MainPane = new wxPanel(this, 10117);
+    MainPanel::Services mainServices;
+    mainServices.refreshCloudPanel = [this] { m_CloudPanel->RefreshProperties(); };
+    mainServices.showFailure = [this](const Result& failure) { ShowFailure(failure); };
+    m_MainPane = new MainPanel(this, m_Options, m_Scene, std::move(mainServices));
     m_Docking.AddPane(
         m_MainPane,
         wxAuiPaneInfo().Name("Main").Caption("Main").Bottom().Layer(2).MinSize(320, -1).FloatingSize(256, -1));
@@ -199,7 +203,6 @@ void NephoraFrame::BuildDialogs() {
         this, _("Load a texture file"), "", "",
         "Texture files (*.jpg;*.tga;*.hdr;*.png;*.dds)|*.jpg;*.tga;*.hdr;*.png;*.dds|All files (*.*)|*.*",
         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    m_Progress = new GraphProgressDialog(this);
     m_LocateToolDialog = new wxFileDialog(this, _("Locate the cube-map assembler"), "", "nephora-cubemap", "*",
                                           wxFD_OPEN | wxFD_FILE_MUST_EXIST);
 }
@@ -273,6 +276,9 @@ void NephoraFrame::StartUp() {
         std::cerr << assembled.Message() << '\n'; // that node keeps its defaults
     if (!started)
         ShowFailure(started);
+    // Made here, with the program's event loop running: made earlier, the dialog would set up an
+    // event loop of its own and expect it to stay the active one.
+    m_Progress = new GraphProgressDialog(this);
     m_Progress->AddChild(m_Scene.GetRoot());
 
     BindEditPanels();
@@ -286,6 +292,7 @@ void NephoraFrame::StartUp() {
     node.RealTimeCloudsChanged();
     node.SetMotionSpeedMultiplier(10.0f);
     node.SetAlwaysDraw(true);
+    m_MainPane->FillRenderControls();
     node.SetSkyTextureSize(static_cast<unsigned>(std::clamp(m_Options.skyTextureSize, 8, 2048)));
 
     // The current document, when its file is there.
@@ -338,6 +345,7 @@ void NephoraFrame::OnIdle(wxIdleEvent& event) {
         return;
     BusyScope busy;
     StartUp();
+    m_MainPane->UpdateButtons();
     if (m_Scene.IdleStep())
         event.RequestMore();
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 class GraphProgressDialog;
+class MainPanel;
 class wxDirDialog;
 class wxFileDialog;
 class wxNodeEditPanel;
@@ -119,7 +120,7 @@ private:
     wxWindow* m_ViewSettingsPane = nullptr;
     wxNodeEditPanel* m_SkyPanel = nullptr;
     wxNodeEditPanel* m_CameraPanel = nullptr;
-    wxWindow* m_MainPane = nullptr;
+    MainPanel* m_MainPane = nullptr;
 
     // The one progress service of the running program: everything below the root reports to it.
     GraphProgressDialog* m_Progress = nullptr;

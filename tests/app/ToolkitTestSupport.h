@@ -3,12 +3,17 @@
 // Small helpers of the in-process window tests: toolkit assertions as test failures, clicks on a
 // dialog's buttons as a user's clicks arrive, and the windows of a dialog by kind.
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/debug.h>
 #include <wx/dialog.h>
+#include <wx/radiobox.h>
+#include <wx/slider.h>
 #include <wx/window.h>
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace nephora::tests {
@@ -58,6 +63,50 @@ template <class Action> int ShowModalAndDo(wxDialog& dialog, Action action) {
         }
     });
     return dialog.ShowModal();
+}
+
+// Moves a slider's thumb to `value` as a drag delivers it: the slider-updated event of the new
+// position (GTK sends one for every position the thumb passes).
+inline void MoveSlider(wxSlider& slider, int value) {
+    slider.SetValue(value);
+    wxCommandEvent moved(wxEVT_SLIDER, slider.GetId());
+    moved.SetEventObject(&slider);
+    moved.SetInt(slider.GetValue());
+    slider.GetEventHandler()->ProcessEvent(moved);
+}
+
+// Ends a slider's change as releasing the thumb does: the scroll-changed event.
+inline void ReleaseSlider(wxSlider& slider) {
+    wxScrollEvent released(wxEVT_SCROLL_CHANGED, slider.GetId(), slider.GetValue(),
+                           slider.HasFlag(wxSL_VERTICAL) ? wxVERTICAL : wxHORIZONTAL);
+    released.SetEventObject(&slider);
+    slider.GetEventHandler()->ProcessEvent(released);
+}
+
+// Ticks or clears a check box as a click does: the new state, then the box's event.
+inline void ClickCheckBox(wxCheckBox& box, bool ticked) {
+    box.SetValue(ticked);
+    wxCommandEvent clicked(wxEVT_CHECKBOX, box.GetId());
+    clicked.SetEventObject(&box);
+    clicked.SetInt(ticked ? 1 : 0);
+    box.GetEventHandler()->ProcessEvent(clicked);
+}
+
+// Selects a radio box's entry as a click does.
+inline void SelectRadio(wxRadioBox& box, int selection) {
+    box.SetSelection(selection);
+    wxCommandEvent selected(wxEVT_RADIOBOX, box.GetId());
+    selected.SetEventObject(&box);
+    selected.SetInt(selection);
+    box.GetEventHandler()->ProcessEvent(selected);
+}
+
+// The window `id` below `parent`, of kind T; fails the test when there is none.
+template <class T> T& FindControl(wxWindow& parent, int id) {
+    T* control = dynamic_cast<T*>(parent.FindWindow(id));
+    if (!control)
+        throw std::runtime_error("no control " + std::to_string(id) + " of the expected kind");
+    return *control;
 }
 
 // The direct children of a window that are of kind T, in creation order.

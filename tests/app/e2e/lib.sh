@@ -103,4 +103,8 @@ wait_exit() {
     status=0
     wait "$app" || status=$?
     app=""
+    # A failed toolkit check is a fault of ours even when the program carries on.
+    if grep -q "toolkit check failed" "$work/app.err"; then
+        fail "the toolkit reported a failed check"
+    fi
 }

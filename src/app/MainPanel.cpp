@@ -1,0 +1,310 @@
+#include "app/MainPanel.h"
+
+#include "app/BusyScope.h"
+#include "app/NephoraOptions.h"
+#include "base/Result.h"
+#include "scene/Scene.h"
+#include "visual/ogreimplementation/OgreViewNode.h"
+#include "visual/representation/ShaderOptions.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/intl.h>
+#include <wx/radiobox.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <cmath>
+
+using velk::visual::ogreimplementation::OgreViewNode;
+
+namespace {
+
+// A slider's position as a fraction of its maximum.
+float FractionOf(const wxSlider& slider) {
+    return static_cast<float>(slider.GetValue()) / static_cast<float>(slider.GetMax());
+}
+
+wxString PercentText(const wxSlider& slider) {
+    return wxString::Format("%d %%", static_cast<int>(FractionOf(slider) * 100.0f));
+}
+
+// The exposure slider spans e^-3 … e^3 exponentially: the sunlight multiplier of position f.
+float ExposureOf(float fraction) { return std::exp(6.0f * fraction - 3.0f); }
+
+int ExposurePosition(float multiplier, int maximum) {
+    return static_cast<int>(static_cast<float>(maximum) * (std::log(multiplier) + 3.0f) / 6.0f);
+}
+
+// The cube-map size slider holds the power of two of the size.
+int HalvingsOf(int size) {
+    int halvings = 0;
+    for (; size > 1; size /= 2)
+        ++halvings;
+    return halvings;
+}
+
+void SetToolTipAndHelp(wxWindow& window, const wxString& help) {
+    window.SetToolTip(help);
+    window.SetHelpText(help);
+}
+
+} // namespace
+
+MainPanel::MainPanel(wxWindow* parent, NephoraOptions& options, nephora::scene::Scene& scene, Services services)
+    : wxPanel(parent, PanelId), m_Options(options), m_Scene(scene), m_Services(std::move(services)) {
+    auto* column = new wxBoxSizer(wxVERTICAL);
+
+    auto* recalculate = new wxStaticBoxSizer(wxVERTICAL, this, _("Recalculate"));
+    m_RecalculateClouds = new wxButton(recalculate->GetStaticBox(), RecalculateCloudsId, _("Recalculate Clouds"));
+    SetToolTipAndHelp(*m_RecalculateClouds, _("Generate clouds from seed values. Relight is performed automatically."));
+    m_RelightClouds = new wxButton(recalculate->GetStaticBox(), RelightCloudsId, _("Relight Clouds"));
+    SetToolTipAndHelp(*m_RelightClouds, _("Calculate directional lighting from the sun."));
+    recalculate->Add(m_RecalculateClouds, wxSizerFlags().Expand().Border(wxALL, 2));
+    recalculate->Add(m_RelightClouds, wxSizerFlags().Expand().Border(wxALL, 2));
+    column->Add(recalculate, wxSizerFlags().Expand().Border(wxALL, 4));
+
+    auto* render = new wxStaticBoxSizer(wxVERTICAL, this, _("Render"));
+    m_RealtimeDetail = AddSlider(*render, _("Realtime Detail"), RealtimeDetailId, 12, 2, 63, m_RealtimeDetailLabel,
+                                 _("Number of rendered layers through the cloud texture."));
+    m_RenderCubemap = new wxButton(render->GetStaticBox(), RenderCubemapId, _("Render Cubemap"));
+    SetToolTipAndHelp(*m_RenderCubemap, _("Generate the cubemap from the current cloud and sky settings."));
+    render->Add(m_RenderCubemap, wxSizerFlags().Expand().Border(wxALL, 2));
+    m_CubemapDetail = AddSlider(*render, _("Cubemap Detail"), CubemapDetailId, 12, 2, 63, m_CubemapDetailLabel, "");
+    m_CubemapSize = AddSlider(*render, _("Cubemap Size"), CubemapSizeId, 10, 8, 10, m_CubemapSizeLabel,
+                              _("Generated cubemap texture size."));
+    const wxString choices[] = {_("&Cubemap"), _("&Realtime")};
+    m_OnScreen = new wxRadioBox(render->GetStaticBox(), OnScreenId, _("On-screen"), wxDefaultPosition, wxDefaultSize, 2,
+                                choices, 1, wxRA_SPECIFY_ROWS);
+    SetToolTipAndHelp(*m_OnScreen, _("Show the currently rendered cubemap or live cloud updates in the main window."));
+    render->Add(m_OnScreen, wxSizerFlags().Expand().Border(wxALL, 2));
+    m_Raytrace = new wxCheckBox(render->GetStaticBox(), RaytraceId, _("Raytrace"));
+    SetToolTipAndHelp(*m_Raytrace, _("Raytrace (allows crepuscular rays)"));
+    m_Hdr = new wxCheckBox(render->GetStaticBox(), HdrId, _("High Dynamic Range (HDR)"));
+    SetToolTipAndHelp(*m_Hdr, _("Render using HDRI onscreen"));
+    render->Add(m_Raytrace, wxSizerFlags().Border(wxALL, 2));
+    render->Add(m_Hdr, wxSizerFlags().Border(wxALL, 2));
+    m_Exposure = AddSlider(*render, _("Exposure"), ExposureId, 100, 0, 1000, m_ExposureLabel,
+                           _("Exposure of onscreen image (and saved non-HDR images)"));
+    auto* defaults = new wxButton(render->GetStaticBox(), DefaultsId, _("Defaults"));
+    SetToolTipAndHelp(*defaults, _("Reset Render settings to default values."));
+    render->Add(defaults, wxSizerFlags().Border(wxALL, 2));
+    m_CloudDistance = AddSlider(*render, _("Cloud Distance"), CloudDistanceId, 40, 5, 100, m_CloudDistanceLabel,
+                                _("Furthest distance to draw clouds."));
+    column->Add(render, wxSizerFlags().Expand().Border(wxALL, 4));
+    SetSizer(column);
+
+    for (wxSlider* slider : {m_RealtimeDetail, m_CubemapDetail, m_CubemapSize, m_Exposure, m_CloudDistance}) {
+        slider->Bind(wxEVT_SLIDER, &MainPanel::OnSliderMoving, this);
+        slider->Bind(wxEVT_SCROLL_CHANGED, &MainPanel::OnSliderChanged, this);
+    }
+    Bind(wxEVT_BUTTON, &MainPanel::OnRecalculateClouds, this, RecalculateCloudsId);
+    Bind(wxEVT_BUTTON, &MainPanel::OnRelightClouds, this, RelightCloudsId);
+    Bind(wxEVT_BUTTON, &MainPanel::OnRenderCubemap, this, RenderCubemapId);
+    Bind(wxEVT_BUTTON, &MainPanel::OnDefaults, this, DefaultsId);
+    Bind(wxEVT_RADIOBOX, &MainPanel::OnOnScreen, this, OnScreenId);
+    Bind(wxEVT_CHECKBOX, &MainPanel::OnRaytrace, this, RaytraceId);
+    Bind(wxEVT_CHECKBOX, &MainPanel::OnHdr, this, HdrId);
+}
+
+// One slider line: caption, slider, value label (empty until the slider moves or is filled).
+wxSlider* MainPanel::AddSlider(wxSizer& column, const wxString& caption, int id, int value, int minimum, int maximum,
+                               wxStaticText*& label, const wxString& help) {
+    wxWindow* box = static_cast<wxStaticBoxSizer&>(column).GetStaticBox();
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(box, wxID_ANY, caption), wxSizerFlags().Proportion(2).CenterVertical());
+    auto* slider = new wxSlider(box, id, value, minimum, maximum);
+    if (!help.empty())
+        SetToolTipAndHelp(*slider, help);
+    row->Add(slider, wxSizerFlags().Proportion(3).CenterVertical());
+    label = new wxStaticText(box, wxID_ANY, "", wxDefaultPosition, wxSize(60, -1));
+    row->Add(label, wxSizerFlags().Proportion(1).CenterVertical().Border(wxLEFT, 4));
+    column.Add(row, wxSizerFlags().Expand().Border(wxALL, 2));
+    return slider;
+}
+
+void MainPanel::SetLabel(wxStaticText* label, const wxString& text) { label->SetLabel(text); }
+
+// ---------------------------------------------------------------------------------------------
+// Filling and idle
+
+void MainPanel::FillRenderControls() {
+    if (OgreViewNode* view = m_Scene.GetView()) {
+        const float distanceKm = view->GetMaxCloudDistance() / 1000.0f;
+        SetLabel(m_CloudDistanceLabel, wxString::Format("%d km", static_cast<int>(distanceKm)));
+        m_CloudDistance->SetValue(static_cast<int>(distanceKm));
+
+        m_RealtimeDetail->SetValue(view->GetCloudLayers());
+        m_CubemapDetail->SetValue(view->GetCubeLayers() * m_CubemapDetail->GetMax() / 255);
+
+        ApplyOnScreen(view->GetSkyRenderOption(), true);
+        m_OnScreen->SetSelection(view->GetSkyRenderOption());
+
+        SetLabel(m_RealtimeDetailLabel, PercentText(*m_RealtimeDetail));
+        SetLabel(m_CubemapDetailLabel, PercentText(*m_CubemapDetail));
+
+        if (const auto* shaderOptions = view->GetShaderOptions()) {
+            const float multiplier = shaderOptions->GetSunlightMultiplier();
+            m_Exposure->SetValue(ExposurePosition(multiplier, m_Exposure->GetMax()));
+            SetLabel(m_ExposureLabel, wxString::Format("%2g", multiplier));
+        }
+        m_Hdr->SetValue(view->GetHDR());
+        m_Raytrace->SetValue(view->GetCloudRaytrace());
+    }
+    m_CubemapSize->SetValue(HalvingsOf(m_Options.skyTextureSize));
+    SetLabel(m_CubemapSizeLabel, wxString::Format("%d", m_Options.skyTextureSize));
+}
+
+void MainPanel::UpdateButtons() {
+    const OgreViewNode* view = m_Scene.GetView();
+    m_RecalculateClouds->Enable(view && view->Getclouds_need_regen());
+    m_RelightClouds->Enable(view && view->Getclouds_need_relight());
+    m_RenderCubemap->Enable(view && view->Getclouds_need_render());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sliders
+
+void MainPanel::OnSliderMoving(wxCommandEvent& event) {
+    switch (event.GetId()) {
+    case RealtimeDetailId:
+        SetLabel(m_RealtimeDetailLabel, PercentText(*m_RealtimeDetail));
+        break;
+    case CubemapDetailId:
+        SetLabel(m_CubemapDetailLabel, PercentText(*m_CubemapDetail));
+        break;
+    case CubemapSizeId:
+        SetLabel(m_CubemapSizeLabel, wxString::Format("%d", 1 << m_CubemapSize->GetValue()));
+        if (OgreViewNode* view = m_Scene.GetView())
+            view->Redraw();
+        break;
+    case ExposureId:
+        SetLabel(m_ExposureLabel, wxString::Format("%2.2g", ExposureOf(FractionOf(*m_Exposure))));
+        break;
+    case CloudDistanceId:
+        SetLabel(m_CloudDistanceLabel, wxString::Format("%d km", m_CloudDistance->GetValue()));
+        break;
+    }
+}
+
+void MainPanel::OnSliderChanged(wxScrollEvent& event) {
+    event.Skip();
+    OgreViewNode* view = m_Scene.GetView();
+    if (!view)
+        return;
+    switch (event.GetId()) {
+    case RealtimeDetailId:
+        view->SetCloudLayers(m_RealtimeDetail->GetValue());
+        view->Redraw();
+        break;
+    case CubemapDetailId:
+        view->SetCubeLayers(static_cast<int>(FractionOf(*m_CubemapDetail) * 255.0f)); // kept within 1–255
+        view->Setclouds_need_render(true);
+        break;
+    case CubemapSizeId: {
+        const int size = 1 << m_CubemapSize->GetValue();
+        m_Options.skyTextureSize = size;
+        SetLabel(m_CubemapSizeLabel, wxString::Format("%d", size));
+        view->SetSkyTextureSize(static_cast<unsigned>(std::clamp(size, 8, 2048)));
+        view->Setclouds_need_render(true);
+        break;
+    }
+    case ExposureId:
+        if (auto* shaderOptions = view->GetShaderOptions()) {
+            const float multiplier = ExposureOf(FractionOf(*m_Exposure));
+            shaderOptions->SetSunlightMultiplier(multiplier);
+            SetLabel(m_ExposureLabel, wxString::Format("%2g", multiplier));
+            view->Redraw();
+        }
+        // Without HDR the exposure is baked into the rendered cube map.
+        if (!view->GetHDR())
+            view->Setclouds_need_render(true);
+        break;
+    case CloudDistanceId:
+        view->SetMaxCloudDistance(static_cast<float>(m_CloudDistance->GetValue()) * 1000.0f);
+        SetLabel(m_CloudDistanceLabel, wxString::Format("%d km", m_CloudDistance->GetValue()));
+        view->Redraw();
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buttons and boxes
+
+void MainPanel::OnRecalculateClouds(wxCommandEvent&) {
+    if (OgreViewNode* view = m_Scene.GetView()) {
+        BusyScope busy;
+        view->RegenerateClouds();
+        m_Services.refreshCloudPanel();
+    }
+}
+
+void MainPanel::OnRelightClouds(wxCommandEvent&) {
+    if (OgreViewNode* view = m_Scene.GetView()) {
+        BusyScope busy;
+        view->RelightClouds();
+        m_Services.refreshCloudPanel();
+    }
+}
+
+// The cube map the "Cubemap" on-screen choice shows, rendered with the cube-map detail (up to 127
+// layers, which the view keeps within its own limit), then back to the real-time detail.
+void MainPanel::OnRenderCubemap(wxCommandEvent&) {
+    OgreViewNode* view = m_Scene.GetView();
+    if (!view)
+        return;
+    BusyScope busy;
+    view->SetCloudLayers(static_cast<int>(FractionOf(*m_CubemapDetail) * 127.0f));
+    const velk::base::Result rendered = view->GenerateSkyTexture(true, true, view->GetHDR(), 1.0f, false, "", 0, true);
+    view->SetCloudLayers(m_RealtimeDetail->GetValue());
+    m_Services.refreshCloudPanel();
+    if (!rendered && rendered.GetReason() != OgreViewNode::CancelledReason)
+        m_Services.showFailure(rendered);
+}
+
+void MainPanel::OnDefaults(wxCommandEvent&) {
+    OgreViewNode* view = m_Scene.GetView();
+    if (!view)
+        return;
+    view->SetCloudLayers(18);
+    view->SetCubeLayers(204);
+    SetLabel(m_RealtimeDetailLabel, "30%");
+    SetLabel(m_CubemapDetailLabel, "80%");
+    m_RealtimeDetail->SetValue(static_cast<int>(static_cast<float>(m_RealtimeDetail->GetMax()) * 0.3f));
+    m_CubemapDetail->SetValue(static_cast<int>(static_cast<float>(m_CubemapDetail->GetMax()) * 0.8f));
+    if (auto* shaderOptions = view->GetShaderOptions()) {
+        shaderOptions->SetSunlightMultiplier(0.25f);
+        SetLabel(m_ExposureLabel, wxString::Format("%2g", 0.25f));
+        m_Exposure->SetValue(ExposurePosition(0.25f, m_Exposure->GetMax()));
+    }
+    // The size option, its label and the slider agree on 512; the view's own size changes when the
+    // slider is next applied.
+    m_Options.skyTextureSize = 512;
+    SetLabel(m_CubemapSizeLabel, wxString::Format("%d", 512));
+    m_CubemapSize->SetValue(HalvingsOf(512));
+    view->Setclouds_need_render(true);
+}
+
+void MainPanel::ApplyOnScreen(int selection, bool always) {
+    OgreViewNode* view = m_Scene.GetView();
+    if (!view || (!always && selection == view->GetSkyRenderOption()))
+        return;
+    view->SetAlwaysDraw(selection == OgreViewNode::SkyRenderLive);
+    // The setter stores, runs ChangedSkyRenderOption, then keeps the value within 0–1.
+    view->SetSkyRenderOption(static_cast<OgreViewNode::skyRenderOption>(selection));
+}
+
+void MainPanel::OnOnScreen(wxCommandEvent& event) { ApplyOnScreen(event.GetSelection(), false); }
+
+void MainPanel::OnRaytrace(wxCommandEvent&) {
+    if (OgreViewNode* view = m_Scene.GetView())
+        view->SetCloudRaytrace(m_Raytrace->GetValue()); // runs ChangedRaytrace
+}
+
+void MainPanel::OnHdr(wxCommandEvent&) {
+    if (OgreViewNode* view = m_Scene.GetView())
+        view->SetHDR(m_Hdr->GetValue()); // runs ChangedHDR
+}

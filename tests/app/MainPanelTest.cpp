@@ -1,0 +1,160 @@
+// The "Main" pane in the running program: its controls filled from the view at start-up, the
+// sliders that label while moving and apply when the change ends, the buttons and boxes.
+#include "app/MainPanel.h"
+
+#include "RunningFrame.h"
+#include "ToolkitTestSupport.h"
+#include "visual/representation/ShaderOptions.h"
+
+#include <wx/button.h>
+#include <wx/stattext.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using nephora::tests::ClickButton;
+using nephora::tests::ClickCheckBox;
+using nephora::tests::FindControl;
+using nephora::tests::MoveSlider;
+using nephora::tests::ReleaseSlider;
+using nephora::tests::RunningFrame;
+using nephora::tests::SelectRadio;
+using velk::visual::ogreimplementation::OgreViewNode;
+
+namespace {
+
+class MainPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(program.HasView()) << "the program's view did not start";
+        panel = dynamic_cast<MainPanel*>(program.frame->FindWindow(MainPanel::PanelId));
+        ASSERT_NE(panel, nullptr);
+        view = program.View();
+    }
+
+    wxSlider& Slider(int id) { return FindControl<wxSlider>(*panel, id); }
+    // The value label beside a slider: the static text that follows it in its row.
+    std::string LabelOf(int sliderId) {
+        wxWindow& slider = Slider(sliderId);
+        const wxWindowList& siblings = slider.GetParent()->GetChildren();
+        for (auto it = siblings.begin(); it != siblings.end(); ++it)
+            if (*it == &slider)
+                if (auto* label = dynamic_cast<wxStaticText*>(*std::next(it)))
+                    return label->GetLabel().ToStdString();
+        return "<no label>";
+    }
+    float SunlightMultiplier() { return view->GetShaderOptions()->GetSunlightMultiplier(); }
+
+    RunningFrame program{"nephora-main-panel"};
+    MainPanel* panel = nullptr;
+    OgreViewNode* view = nullptr;
+};
+
+TEST_F(MainPanelTest, StartUpFillsTheControlsFromTheView) {
+    EXPECT_EQ(Slider(MainPanel::RealtimeDetailId).GetValue(), view->GetCloudLayers());
+    EXPECT_EQ(Slider(MainPanel::CubemapDetailId).GetValue(), view->GetCubeLayers() * 63 / 255);
+    EXPECT_EQ(LabelOf(MainPanel::CloudDistanceId), "40 km");
+    EXPECT_EQ(Slider(MainPanel::CloudDistanceId).GetValue(), 40);
+    // The options' size 256 is 2^8.
+    EXPECT_EQ(Slider(MainPanel::CubemapSizeId).GetValue(), 8);
+    EXPECT_EQ(LabelOf(MainPanel::CubemapSizeId), "256");
+    // The shader options' multiplier 1.25 on the exponential exposure scale.
+    EXPECT_EQ(Slider(MainPanel::ExposureId).GetValue(), static_cast<int>(1000.0f * (std::log(1.25f) + 3.0f) / 6.0f));
+    EXPECT_EQ(LabelOf(MainPanel::ExposureId), "1.25");
+    EXPECT_EQ(FindControl<wxRadioBox>(*panel, MainPanel::OnScreenId).GetSelection(), view->GetSkyRenderOption());
+    EXPECT_EQ(view->GetAlwaysDraw(), view->GetSkyRenderOption() == OgreViewNode::SkyRenderLive);
+    EXPECT_EQ(FindControl<wxCheckBox>(*panel, MainPanel::HdrId).GetValue(), view->GetHDR());
+    EXPECT_EQ(FindControl<wxCheckBox>(*panel, MainPanel::RaytraceId).GetValue(), view->GetCloudRaytrace());
+}
+
+TEST_F(MainPanelTest, SlidersLabelWhileMovingAndApplyWhenReleased) {
+    struct Case {
+        int slider;
+        int value;
+        const char* movingLabel;
+        const char* appliedLabel;
+        std::function<void(OgreViewNode&)> check;
+    };
+    const Case cases[] = {
+        {MainPanel::RealtimeDetailId, 40, "63 %", "63 %", [](OgreViewNode& v) { EXPECT_EQ(v.GetCloudLayers(), 40); }},
+        {MainPanel::CubemapDetailId, 63, "100 %", "100 %", [](OgreViewNode& v) { EXPECT_EQ(v.GetCubeLayers(), 255); }},
+        {MainPanel::CubemapDetailId, 2, "3 %", "3 %", [](OgreViewNode& v) { EXPECT_EQ(v.GetCubeLayers(), 8); }},
+        {MainPanel::CubemapSizeId, 8, "256", "256", [](OgreViewNode& v) { EXPECT_EQ(v.GetSkyTextureSize(), 256u); }},
+        {MainPanel::CubemapSizeId, 9, "512", "512", [](OgreViewNode& v) { EXPECT_EQ(v.GetSkyTextureSize(), 512u); }},
+        {MainPanel::CubemapSizeId, 10, "1024", "1024",
+         [](OgreViewNode& v) { EXPECT_EQ(v.GetSkyTextureSize(), 1024u); }},
+        {MainPanel::ExposureId, 500, " 1", " 1",
+         [](OgreViewNode& v) { EXPECT_FLOAT_EQ(v.GetShaderOptions()->GetSunlightMultiplier(), 1.0f); }},
+        {MainPanel::ExposureId, 0, "0.05", "0.0497871",
+         [](OgreViewNode& v) { EXPECT_NEAR(v.GetShaderOptions()->GetSunlightMultiplier(), std::exp(-3.0f), 1e-6f); }},
+        {MainPanel::CloudDistanceId, 10, "10 km", "10 km",
+         [](OgreViewNode& v) { EXPECT_FLOAT_EQ(v.GetMaxCloudDistance(), 10000.0f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("slider " + std::to_string(c.slider) + " at " + std::to_string(c.value));
+        const int layers = view->GetCloudLayers();
+        const int cubeLayers = view->GetCubeLayers();
+        const unsigned size = view->GetSkyTextureSize();
+        const float multiplier = SunlightMultiplier();
+        const float distance = view->GetMaxCloudDistance();
+        wxSlider& slider = Slider(c.slider);
+        MoveSlider(slider, c.value);
+        EXPECT_EQ(LabelOf(c.slider), c.movingLabel);
+        // Nothing reaches the view while the thumb moves.
+        EXPECT_EQ(view->GetCloudLayers(), layers);
+        EXPECT_EQ(view->GetCubeLayers(), cubeLayers);
+        EXPECT_EQ(view->GetSkyTextureSize(), size);
+        EXPECT_EQ(SunlightMultiplier(), multiplier);
+        EXPECT_EQ(view->GetMaxCloudDistance(), distance);
+        ReleaseSlider(slider);
+        EXPECT_EQ(LabelOf(c.slider), c.appliedLabel);
+        c.check(*view);
+    }
+    // The size reaches the options too, which keep it for the next run.
+    EXPECT_EQ(program.options.skyTextureSize, 1024);
+}
+
+TEST_F(MainPanelTest, DefaultsResetTheRenderSettings) {
+    MoveSlider(Slider(MainPanel::RealtimeDetailId), 50);
+    ReleaseSlider(Slider(MainPanel::RealtimeDetailId));
+    view->Setclouds_need_render(false);
+
+    ASSERT_TRUE(ClickButton(*panel, MainPanel::DefaultsId));
+    EXPECT_EQ(Slider(MainPanel::RealtimeDetailId).GetValue(), 18);
+    EXPECT_EQ(Slider(MainPanel::CubemapDetailId).GetValue(), 50);
+    EXPECT_EQ(Slider(MainPanel::ExposureId).GetValue(), 268);
+    EXPECT_EQ(LabelOf(MainPanel::RealtimeDetailId), "30%");
+    EXPECT_EQ(LabelOf(MainPanel::CubemapDetailId), "80%");
+    EXPECT_EQ(LabelOf(MainPanel::ExposureId), "0.25");
+    EXPECT_EQ(LabelOf(MainPanel::CubemapSizeId), "512");
+    EXPECT_EQ(Slider(MainPanel::CubemapSizeId).GetValue(), 9);
+    EXPECT_EQ(view->GetCloudLayers(), 18);
+    EXPECT_EQ(view->GetCubeLayers(), 204);
+    EXPECT_FLOAT_EQ(SunlightMultiplier(), 0.25f);
+    EXPECT_EQ(program.options.skyTextureSize, 512);
+    EXPECT_TRUE(view->Getclouds_need_render());
+}
+
+TEST_F(MainPanelTest, RenderCubemapRendersWithCubeDetailAndReturnsToTheRealtimeDetail) {
+    MoveSlider(Slider(MainPanel::CubemapSizeId), 8);
+    ReleaseSlider(Slider(MainPanel::CubemapSizeId));
+    MoveSlider(Slider(MainPanel::RealtimeDetailId), 20);
+    ReleaseSlider(Slider(MainPanel::RealtimeDetailId));
+    MoveSlider(Slider(MainPanel::CubemapDetailId), 63);
+    ReleaseSlider(Slider(MainPanel::CubemapDetailId));
+    nephora::tests::RunLoopFor(std::chrono::milliseconds(200)); // the idle loop enables the button
+    ASSERT_TRUE(view->Getclouds_need_render());
+
+    bool clicked = false;
+    bool rendered = false;
+    program.InLoop([&] {
+        clicked = ClickButton(*panel, MainPanel::RenderCubemapId);
+        rendered = !view->Getclouds_need_render();
+    });
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(rendered);
+    EXPECT_EQ(view->GetCloudLayers(), 20);
+}
+
+} // namespace
