@@ -7,6 +7,10 @@
 //   and AlwaysDraw off, against the wall time.
 // - sky_edit_vs_frame: a changed sky time (as the environment panel sends it) until the view has
 //   redrawn, against a plain redraw of the same scene.
+// - sky_drag_fps_ratio: frames per second while the Time slider of the environment pane is swept
+//   across its range (one slider event every 10 ms, the pace of a dragged thumb), against frames
+//   per second of plain redraws asked for at the same pace. Read as a ratio of frame rates, so the
+//   baseline's time per frame is the numerator.
 
 #include "Ratios.h"
 
@@ -25,6 +29,7 @@
 #include <OgreRenderWindow.h>
 
 #include <wx/app.h>
+#include <wx/slider.h>
 #include <wx/timer.h>
 
 #include <X11/Xlib.h>
@@ -35,9 +40,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -295,6 +302,53 @@ void PlainRedraw(benchmark::State& state) {
         state.SetIterationTime(SecondsToFrame(program, [&] { program.view->Redraw(); }));
 }
 
+// Seconds per frame drawn while `step` runs every 10 ms for two seconds.
+double SecondsPerFrame(RunningProgram& program, const std::function<void()>& step) {
+    const int before = program.watch.frames;
+    wxTimer pace;
+    pace.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { step(); });
+    const auto start = Clock::now();
+    pace.Start(10);
+    RunUntil([&] { return Clock::now() - start > std::chrono::seconds(2); });
+    pace.Stop();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return seconds / std::max(1, program.watch.frames - before);
+}
+
+constexpr int TimeSliderId = 30012;
+
+void SkyDrag(benchmark::State& state) {
+    if (!ProgramRunning(state))
+        return;
+    RunningProgram& program = *Program();
+    auto* slider = dynamic_cast<wxSlider*>(program.frame->FindWindow(TimeSliderId));
+    if (!slider) {
+        state.SkipWithError("no Time slider");
+        return;
+    }
+    // Back and forth across the whole day, as the thumb passes its positions.
+    int direction = 12;
+    const auto drag = [&] {
+        if (slider->GetValue() + direction > slider->GetMax() || slider->GetValue() + direction < slider->GetMin())
+            direction = -direction;
+        slider->SetValue(slider->GetValue() + direction);
+        wxCommandEvent moved(wxEVT_SLIDER, TimeSliderId);
+        moved.SetEventObject(slider);
+        moved.SetInt(slider->GetValue());
+        slider->GetEventHandler()->ProcessEvent(moved);
+    };
+    for (auto _ : state)
+        state.SetIterationTime(SecondsPerFrame(program, drag));
+}
+
+void PacedRedraws(benchmark::State& state) {
+    if (!ProgramRunning(state))
+        return;
+    RunningProgram& program = *Program();
+    for (auto _ : state)
+        state.SetIterationTime(SecondsPerFrame(program, [&] { program.view->Redraw(); }));
+}
+
 const bool Registered = [] {
     benchmark::RegisterBenchmark("app/startup/nephora", ProgramStartup)->UseManualTime()->Iterations(3);
     benchmark::RegisterBenchmark("baseline/startup/nephora-cli_render", CommandLineRender)
@@ -304,6 +358,8 @@ const bool Registered = [] {
     benchmark::RegisterBenchmark("baseline/idle/wall_time", IdleWallTime)->UseManualTime()->Iterations(1);
     benchmark::RegisterBenchmark("app/sky_edit_to_frame", SkyEdit)->UseManualTime()->Iterations(20);
     benchmark::RegisterBenchmark("baseline/redraw_to_frame", PlainRedraw)->UseManualTime()->Iterations(20);
+    benchmark::RegisterBenchmark("app/sky_drag_frame", SkyDrag)->UseManualTime()->Iterations(3);
+    benchmark::RegisterBenchmark("baseline/paced_redraw_frame", PacedRedraws)->UseManualTime()->Iterations(3);
     return true;
 }();
 
@@ -313,5 +369,7 @@ NEPHORA_RATIO("idle_cpu_share", "app/idle/processor_time/iterations:1/manual_tim
               "baseline/idle/wall_time/iterations:1/manual_time", "<=", 0.02);
 NEPHORA_RATIO("sky_edit_vs_frame", "app/sky_edit_to_frame/iterations:20/manual_time",
               "baseline/redraw_to_frame/iterations:20/manual_time", "<=", 3.0);
+NEPHORA_RATIO("sky_drag_fps_ratio", "baseline/paced_redraw_frame/iterations:3/manual_time",
+              "app/sky_drag_frame/iterations:3/manual_time", ">=", 0.5);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "visual/ogreimplementation/OgreEngine.h"
 
 #include <wx/config.h>
+#include <wx/cshelp.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 
@@ -82,6 +83,8 @@ bool NephoraApp::OnInit() {
     wxImage::AddHandler(new wxICOHandler);
     Yield();
 
+    // Controls keep their help texts for context help only with a provider in place.
+    delete wxHelpProvider::Set(new wxSimpleHelpProvider);
     auto* frame = new NephoraFrame(_("Nephora"), m_Options);
     frame->Show();
     // SIGTERM and SIGINT close as a close that cannot be vetoed: the layout, the settings and the

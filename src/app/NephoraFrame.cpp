@@ -1,6 +1,7 @@
 #include "app/NephoraFrame.h"
 
 #include "app/BusyScope.h"
+#include "app/EnvironmentPanel.h"
 #include "app/GraphProgressDialog.h"
 #include "app/MainPanel.h"
 #include "app/NativeWindow.h"
@@ -8,6 +9,8 @@
 #include "app/wxNodeEditPanel.h"
 #include "app/wxOptions.h"
 #include "app/wxOverrideWindow.h"
+#include "app/wxSkyPanel.h"
+#include "app/wxViewPanel.h"
 #include "base/DebugBuf.h"
 #include "base/EnvironmentVariables.h"
 #include "base/SmartPtr.h"
@@ -87,6 +90,8 @@ NephoraFrame::~NephoraFrame() {
     // and no edit panel may hear of a handler that is gone.
     if (m_ViewPanel)
         m_ViewPanel->ClearView();
+    m_ViewSettingsPane->SetViewNode(nullptr);
+    m_EnvironmentPane->GetSkyPanel()->SetSky(nullptr);
     for (wxNodeEditPanel* panel : {m_CloudPanel, m_CameraPanel, m_SkyPanel})
         panel->SetInterface(nullptr);
     if (m_Progress && m_Scene.GetRoot())
@@ -142,9 +147,20 @@ void NephoraFrame::BuildPanes() {
     m_CloudPane->SetSizer(cloudSizer);
     m_Docking.AddPane(m_CloudPane, wxAuiPaneInfo().Name("Cloud").Caption("Cloud").Bottom().Layer(2).Resizable());
 
-    m_EnvironmentPane = new wxScrolledWindow(this, 10083);
-    m_Docking.AddPane(m_EnvironmentPane,
-                      wxAuiPaneInfo().Name("Environment").Caption("Environment").Bottom().Layer(2).Resizable());
+    m_EnvironmentPane = new EnvironmentPanel(this, m_Options, m_Scene, [this](std::string& path) {
+        if (m_LoadTextureDialog->ShowModal() != wxID_OK)
+            return false;
+        path = m_LoadTextureDialog->GetPath().utf8_string();
+        return true;
+    });
+    m_Docking.AddPane(m_EnvironmentPane, wxAuiPaneInfo()
+                                             .Name("Environment")
+                                             .Caption("Environment")
+                                             .Bottom()
+                                             .Layer(2)
+                                             .Resizable()
+                                             // As wide as its controls, with room for the scroll bar.
+                                             .MinSize(m_EnvironmentPane->GetSizer()->CalcMin().GetWidth() + 24, -1));
 
     m_ExportPane = new wxScrolledWindow(this, 10089);
     m_Docking.AddPane(m_ExportPane, wxAuiPaneInfo()
@@ -157,7 +173,7 @@ void NephoraFrame::BuildPanes() {
                                         .MaxSize(320, -1)
                                         .FloatingSize(320, 320));
 
-    m_ViewSettingsPane = new wxPanel(this, 10112);
+    m_ViewSettingsPane = new wxViewPanel(this);
     m_Docking.AddPane(m_ViewSettingsPane, wxAuiPaneInfo().Name("View").Caption("View").Right().Layer(2).Hide());
 
     m_SkyPanel = new wxNodeEditPanel(this, 10113);
@@ -281,11 +297,14 @@ void NephoraFrame::StartUp() {
     m_Progress = new GraphProgressDialog(this);
     m_Progress->AddChild(m_Scene.GetRoot());
 
+    m_EnvironmentPane->GetSkyPanel()->HideUnusedRows();
+    m_EnvironmentPane->GetSkyPanel()->SetSky(m_Scene.GetSky());
     BindEditPanels();
 
     OgreViewNode& node = *m_Scene.GetView();
     if (started)
         m_ViewPanel->SetView(&node, &node, &node);
+    m_ViewSettingsPane->SetViewNode(&node);
     node.SetAnimatedClouds(false);
     node.ChangedAnimatedClouds();
     node.SetRealTimeClouds(true);
@@ -306,10 +325,7 @@ void NephoraFrame::StartUp() {
     MarkDocumentSaved();
     UpdateTitle();
 
-    if (!m_Options.strings[NephoraOptions::SunFlareTexture].empty()) {
-        node.SetSunTexture(m_Options.strings[NephoraOptions::SunFlareTexture]);
-        node.SetSunScale(m_Options.sunFlareScale);
-    }
+    m_EnvironmentPane->FillSunFlare();
     {
         wxLogNull quiet; // a missing help book shows when asked for
         m_Help.Initialize(DataPath("help/Nephora"));

@@ -14,6 +14,7 @@
 #include <streambuf>
 #include <string>
 
+class EnvironmentPanel;
 class GraphProgressDialog;
 class MainPanel;
 class wxDirDialog;
@@ -21,6 +22,7 @@ class wxFileDialog;
 class wxNodeEditPanel;
 class wxOverrideWindow;
 class wxScrolledWindow;
+class wxViewPanel;
 
 namespace velk::base {
 class DebugBuf;
@@ -115,9 +117,9 @@ private:
     wxOverrideWindow* m_ViewPanel = nullptr;
     wxWindow* m_CloudPane = nullptr;
     wxNodeEditPanel* m_CloudPanel = nullptr;
-    wxScrolledWindow* m_EnvironmentPane = nullptr;
+    EnvironmentPanel* m_EnvironmentPane = nullptr;
     wxScrolledWindow* m_ExportPane = nullptr;
-    wxWindow* m_ViewSettingsPane = nullptr;
+    wxViewPanel* m_ViewSettingsPane = nullptr;
     wxNodeEditPanel* m_SkyPanel = nullptr;
     wxNodeEditPanel* m_CameraPanel = nullptr;
     MainPanel* m_MainPane = nullptr;
