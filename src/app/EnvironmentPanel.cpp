@@ -27,9 +27,12 @@ constexpr int PreviewSize = 64;
 // The text after the last separator of a path.
 std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
 
-wxStaticText* AddSliderRow(wxWindow* parent, wxSizer& column, const wxString& caption, wxSlider* slider) {
+// Caption, slider and value label in one row, made in that order.
+wxStaticText* AddSliderRow(wxWindow* parent, wxSizer& column, const wxString& caption, int id, int value,
+                           wxSlider*& slider) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(parent, wxID_ANY, caption), wxSizerFlags().CenterVertical());
+    slider = new wxSlider(parent, id, value, 1, 50, wxDefaultPosition, wxSize(80, -1));
     row->Add(slider, wxSizerFlags(1).CenterVertical());
     auto* label = new wxStaticText(parent, wxID_ANY, "", wxDefaultPosition, wxSize(30, -1));
     row->Add(label, wxSizerFlags().CenterVertical().Border(wxLEFT, 4));
@@ -57,10 +60,8 @@ EnvironmentPanel::EnvironmentPanel(wxWindow* parent, NephoraOptions& options, ne
     m_Preview = new wxStaticBitmap(this, wxID_ANY, wxBitmap(PreviewSize, PreviewSize));
     previewRow->Add(m_Preview, wxSizerFlags().Border(wxALL, 2));
     auto* sliders = new wxBoxSizer(wxVERTICAL);
-    m_Scale = new wxSlider(this, ScaleId, 10, 1, 50, wxDefaultPosition, wxSize(80, -1));
-    m_ScaleLabel = AddSliderRow(this, *sliders, _("Scale"), m_Scale);
-    m_Brightness = new wxSlider(this, BrightnessId, 20, 1, 50, wxDefaultPosition, wxSize(80, -1));
-    m_BrightnessLabel = AddSliderRow(this, *sliders, _("Brightness"), m_Brightness);
+    m_ScaleLabel = AddSliderRow(this, *sliders, _("Scale"), ScaleId, 10, m_Scale);
+    m_BrightnessLabel = AddSliderRow(this, *sliders, _("Brightness"), BrightnessId, 20, m_Brightness);
     previewRow->Add(sliders, wxSizerFlags(1).CenterVertical());
     column->Add(previewRow, wxSizerFlags().Expand());
 

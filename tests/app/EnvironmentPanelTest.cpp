@@ -1,0 +1,113 @@
+// The sun-flare controls of the "Environment" pane: the chosen texture as the options keep it, and
+// the scale and brightness sliders that label while moving and reach the options when released.
+// The scene has no view here; the panel edits the options alone.
+#include "app/EnvironmentPanel.h"
+
+#include "ToolkitTestSupport.h"
+#include "app/NephoraOptions.h"
+#include "base/EnvironmentVariables.h"
+#include "scene/Scene.h"
+
+#include <wx/frame.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using nephora::tests::ClickButton;
+using nephora::tests::FindControl;
+using nephora::tests::MoveSlider;
+using nephora::tests::ReleaseSlider;
+
+namespace {
+
+class EnvironmentPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = new wxFrame(nullptr, wxID_ANY, "EnvironmentPanel", wxPoint(0, 0), wxSize(500, 900));
+        panel = new EnvironmentPanel(frame, options, scene, [this](std::string& path) {
+            path = chosen;
+            return !chosen.empty();
+        });
+        frame->Show();
+    }
+    void TearDown() override { frame->Destroy(); }
+
+    std::string TextureName() {
+        return FindControl<wxTextCtrl>(*panel, EnvironmentPanel::TextureNameId).GetValue().utf8_string();
+    }
+    // The value label: the static text after the slider in its row.
+    std::string LabelOf(int sliderId) {
+        wxWindow& slider = FindControl<wxSlider>(*panel, sliderId);
+        const wxWindowList& siblings = slider.GetParent()->GetChildren();
+        for (auto it = siblings.begin(); it != siblings.end(); ++it)
+            if (*it == &slider)
+                if (auto* label = dynamic_cast<wxStaticText*>(*std::next(it)))
+                    return label->GetLabel().utf8_string();
+        return "<no label>";
+    }
+
+    NephoraOptions options;
+    nephora::scene::Scene scene;
+    std::string chosen;
+    wxFrame* frame = nullptr;
+    EnvironmentPanel* panel = nullptr;
+};
+
+TEST_F(EnvironmentPanelTest, AChosenTextureInsideTheWorkspaceIsKeptRelativeToIt) {
+    const std::string workspace = velk::base::EnvironmentVariables::GetWorkingDirectory();
+    struct Case {
+        std::string chosen;
+        std::string stored;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {workspace + "/textures/flare.png", "textures/flare.png", "flare.png"},
+        {workspace + "/flare.dds", "flare.dds", "flare.dds"},
+        {"/elsewhere/sun.jpg", "/elsewhere/sun.jpg", "sun.jpg"},
+        // Only a whole folder name is the workspace.
+        {workspace + "x/sun.jpg", workspace + "x/sun.jpg", "sun.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        chosen = c.chosen;
+        ASSERT_TRUE(ClickButton(*panel, EnvironmentPanel::BrowseId));
+        EXPECT_EQ(options.strings[NephoraOptions::SunFlareTexture], c.stored);
+        EXPECT_EQ(TextureName(), c.shown);
+    }
+    // A cancelled dialog keeps what was there.
+    chosen.clear();
+    ASSERT_TRUE(ClickButton(*panel, EnvironmentPanel::BrowseId));
+    EXPECT_EQ(options.strings[NephoraOptions::SunFlareTexture], cases[3].stored);
+}
+
+TEST_F(EnvironmentPanelTest, SlidersLabelWhileMovingAndKeepTheirValueWhenReleased) {
+    wxSlider& scale = FindControl<wxSlider>(*panel, EnvironmentPanel::ScaleId);
+    wxSlider& brightness = FindControl<wxSlider>(*panel, EnvironmentPanel::BrightnessId);
+    MoveSlider(scale, 12);
+    MoveSlider(brightness, 30);
+    EXPECT_EQ(LabelOf(EnvironmentPanel::ScaleId), "1.2");
+    EXPECT_EQ(LabelOf(EnvironmentPanel::BrightnessId), "1.5");
+    EXPECT_FLOAT_EQ(options.sunFlareScale, 1.0f);
+    EXPECT_FLOAT_EQ(options.sunFlareBrightness, 1.0f);
+    ReleaseSlider(scale);
+    ReleaseSlider(brightness);
+    EXPECT_FLOAT_EQ(options.sunFlareScale, 1.2f);
+    EXPECT_FLOAT_EQ(options.sunFlareBrightness, 1.5f);
+}
+
+TEST_F(EnvironmentPanelTest, TheFillShowsTheOptions) {
+    options.sunFlareScale = 2.5f;
+    options.sunFlareBrightness = 0.25f;
+    options.strings[NephoraOptions::SunFlareTexture] = "textures/flare.png";
+    panel->FillSunFlare();
+    EXPECT_EQ(FindControl<wxSlider>(*panel, EnvironmentPanel::ScaleId).GetValue(), 25);
+    EXPECT_EQ(FindControl<wxSlider>(*panel, EnvironmentPanel::BrightnessId).GetValue(), 5);
+    EXPECT_EQ(LabelOf(EnvironmentPanel::ScaleId), "2.5");
+    EXPECT_EQ(LabelOf(EnvironmentPanel::BrightnessId), "0.25");
+    EXPECT_EQ(TextureName(), "flare.png");
+}
+
+} // namespace
