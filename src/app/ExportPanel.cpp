@@ -130,112 +130,122 @@ ExportPanel::ExportPanel(wxWindow* parent, NephoraOptions& options, nephora::sce
 // ---------------------------------------------------------------------------------------------
 // Controls
 //
-//   ┌ Sky Gradient ───────────────────────────┐
-//   │ [name                    ] [Save] [...] │
-//   │ Height [128] Width [128] [type]         │
-//   ├ Cloud Cube Map ─────────────────────────┤
-//   │ [base name               ] [Save] [...] │
-//   │ Type: [type]                            │
-//   │ [ ] Include Sky Colour [ ] Include Sun  │
-//   │ [ ] Make Cube Cross    [ ] Make Cube .DDS│
-//   │ ( ) LDR  ( ) HDR        (Dynamic Range) │
-//   │ Nephora cube-map assembler location: [...]│
-//   │ About the cube-map assembler            │
-//   ├ Screenshot ─────────────────────────────┤
-//   │ [name                    ] [Save] [...] │
-//   │ [type] [ ] Apply Exposure               │
-//   └─────────────────────────────────────────┘
+//   ┌ Sky Gradient ──────────────────────────┐
+//   │ [name                   ] [Save] [...] │
+//   │ Height [128] Width [128] [type]        │
+//   └────────────────────────────────────────┘
+//   ┌ Cloud Cube Map ────────────────────────┐
+//   │ [base name              ] [Save] [...] │
+//   │ Type: [type]                           │
+//   │ [ ] Include Sky Colour                 │
+//   │ [ ] Include Sun                        │
+//   │ [ ] Make Cube Cross                    │
+//   │ [ ] Make Cube .DDS                     │
+//   │ ┌ Dynamic Range ─────────────────────┐ │
+//   │ │ ( ) LDR  ( ) HDR                   │ │
+//   │ └────────────────────────────────────┘ │
+//   │ Nephora cube-map assembler location: [...]
+//   │ About the cube-map assembler           │
+//   └────────────────────────────────────────┘
+//   ┌ Screenshot ────────────────────────────┐
+//   │ [name                   ] [Save] [...] │
+//   │ [type] [ ] Apply Exposure              │
+//   └────────────────────────────────────────┘
 
 void ExportPanel::BuildControls() {
+    // The pane is at most 320 pixels wide: the fields start narrow and the name fields take what
+    // is left of a row. The controls are the pane's children, beside their group boxes rather than
+    // inside them: GTK sizes a box with children by where they happen to be, which keeps a pane
+    // once laid out too wide from ever narrowing.
+    constexpr int NameWidth = 80;
+    constexpr int SizeWidth = 48;
     const auto tip = [](wxWindow* control, const char* text) {
         control->SetToolTip(text);
         return control;
     };
     // A name field with its Save and folder buttons.
-    const auto nameRow = [&](wxWindow* box, wxTextCtrl*& field, int fieldId, const char* fieldTip, int saveId,
-                             const char* saveTip, int folderId, const char* folderTip) {
-        field = new wxTextCtrl(box, fieldId);
+    const auto nameRow = [&](wxTextCtrl*& field, int fieldId, const char* fieldTip, int saveId, const char* saveTip,
+                             int folderId, const char* folderTip) {
+        field = new wxTextCtrl(this, fieldId, "", wxDefaultPosition, wxSize(NameWidth, -1));
         if (fieldTip)
             field->SetToolTip(fieldTip);
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(field, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-        auto* save = new wxButton(box, saveId, "Save", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+        auto* save = new wxButton(this, saveId, "Save", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
         row->Add(saveTip ? tip(save, saveTip) : save, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-        row->Add(tip(new wxButton(box, folderId, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), folderTip), 0,
-                 wxALIGN_CENTER_VERTICAL);
+        row->Add(tip(new wxButton(this, folderId, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), folderTip),
+                 0, wxALIGN_CENTER_VERTICAL);
         return row;
     };
     const int gap = wxSizerFlags::GetDefaultBorder();
     auto* pane = new wxBoxSizer(wxVERTICAL);
 
     auto* gradient = new wxStaticBoxSizer(wxVERTICAL, this, "Sky Gradient");
-    wxStaticBox* box = gradient->GetStaticBox();
-    gradient->Add(nameRow(box, m_SkyGradientName, IdSkyGradientName, "Filename for saved sky gradient texture",
+    gradient->Add(nameRow(m_SkyGradientName, IdSkyGradientName, "Filename for saved sky gradient texture",
                           IdSaveSkyGradient, "Save the sky gradient as a texture.", IdSkyGradientFolder,
                           "Specify the save location for the sky gradient texture."),
                   0, wxEXPAND | wxALL, gap);
-    m_SkyGradientHeight = new wxTextCtrl(box, IdSkyGradientHeight, "128");
+    m_SkyGradientHeight = new wxTextCtrl(this, IdSkyGradientHeight, "128", wxDefaultPosition, wxSize(SizeWidth, -1));
     m_SkyGradientHeight->SetToolTip("Height (elevation steps) for saved sky gradient texture");
-    m_SkyGradientWidth = new wxTextCtrl(box, IdSkyGradientWidth, "128");
+    m_SkyGradientWidth = new wxTextCtrl(this, IdSkyGradientWidth, "128", wxDefaultPosition, wxSize(SizeWidth, -1));
     m_SkyGradientWidth->SetToolTip("Width (azimuth steps) for saved sky gradient texture");
-    m_SkyGradientType = new wxChoice(box, IdSkyGradientType);
+    m_SkyGradientType = new wxChoice(this, IdSkyGradientType);
     auto* sizes = new wxBoxSizer(wxHORIZONTAL);
-    sizes->Add(new wxStaticText(box, wxID_ANY, "Height"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-    sizes->Add(m_SkyGradientHeight, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-    sizes->Add(new wxStaticText(box, wxID_ANY, "Width"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-    sizes->Add(m_SkyGradientWidth, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
+    sizes->Add(new wxStaticText(this, wxID_ANY, "Height"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    sizes->Add(m_SkyGradientHeight, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
+    sizes->Add(new wxStaticText(this, wxID_ANY, "Width"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    sizes->Add(m_SkyGradientWidth, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
     sizes->Add(m_SkyGradientType, 0, wxALIGN_CENTER_VERTICAL);
     gradient->Add(sizes, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
     pane->Add(gradient, 0, wxEXPAND | wxALL, gap);
 
     auto* cube = new wxStaticBoxSizer(wxVERTICAL, this, "Cloud Cube Map");
-    box = cube->GetStaticBox();
-    cube->Add(nameRow(box, m_CubeMapName, IdCubeMapName, "Base filename for saved cloud cubemap textures",
-                      IdSaveCubeMap, "Save the clouds as 6 cube map images", IdCubeMapFolder,
+    cube->Add(nameRow(m_CubeMapName, IdCubeMapName, "Base filename for saved cloud cubemap textures", IdSaveCubeMap,
+                      "Save the clouds as 6 cube map images", IdCubeMapFolder,
                       "Specify the save location for the cube map textures."),
               0, wxEXPAND | wxALL, gap);
-    m_CubeMapType = new wxChoice(box, IdCubeMapType);
+    m_CubeMapType = new wxChoice(this, IdCubeMapType);
     auto* type = new wxBoxSizer(wxHORIZONTAL);
-    type->Add(new wxStaticText(box, wxID_ANY, "Type:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    type->Add(new wxStaticText(this, wxID_ANY, "Type:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     type->Add(m_CubeMapType, 0, wxALIGN_CENTER_VERTICAL);
     cube->Add(type, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
-    m_IncludeSkyColour = new wxCheckBox(box, IdIncludeSkyColour, "Include Sky Colour");
-    m_IncludeSun = new wxCheckBox(box, IdIncludeSun, "Include Sun");
-    m_MakeCubeCross = new wxCheckBox(box, IdMakeCubeCross, "Make Cube Cross");
-    m_MakeCubeDDS = new wxCheckBox(box, IdMakeCubeDDS, "Make Cube .DDS");
-    auto* switches = new wxGridSizer(2, 4, gap);
-    switches->Add(tip(m_IncludeSkyColour, "Include the background sky colour in the cubemap."));
-    switches->Add(tip(m_IncludeSun, "Include the sun flare image in the exported sky."));
-    switches->Add(tip(m_MakeCubeCross, "Use the cube-map assembler to make a vertical cross .pfm texture."));
+    m_IncludeSkyColour = new wxCheckBox(this, IdIncludeSkyColour, "Include Sky Colour");
+    m_IncludeSun = new wxCheckBox(this, IdIncludeSun, "Include Sun");
+    m_MakeCubeCross = new wxCheckBox(this, IdMakeCubeCross, "Make Cube Cross");
+    m_MakeCubeDDS = new wxCheckBox(this, IdMakeCubeDDS, "Make Cube .DDS");
+    auto* switches = new wxBoxSizer(wxVERTICAL); // one column: two would not fit the pane's width
+    switches->Add(tip(m_IncludeSkyColour, "Include the background sky colour in the cubemap."), 0, wxBOTTOM, 4);
+    switches->Add(tip(m_IncludeSun, "Include the sun flare image in the exported sky."), 0, wxBOTTOM, 4);
+    switches->Add(tip(m_MakeCubeCross, "Use the cube-map assembler to make a vertical cross .pfm texture."), 0,
+                  wxBOTTOM, 4);
     switches->Add(tip(m_MakeCubeDDS, "Use the cube-map assembler to make a single .DDS cubemap when saved."));
     cube->Add(switches, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
     const wxString ranges[] = {"&LDR", "&HDR"};
-    m_DynamicRange = new wxRadioBox(box, IdDynamicRange, "Dynamic Range", wxDefaultPosition, wxDefaultSize, 2, ranges,
+    m_DynamicRange = new wxRadioBox(this, IdDynamicRange, "Dynamic Range", wxDefaultPosition, wxDefaultSize, 2, ranges,
                                     2, wxRA_SPECIFY_COLS);
     m_DynamicRange->SetToolTip("Dynamic Range - Low or High (16 bits per channel)");
     cube->Add(m_DynamicRange, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
     auto* assembler = new wxBoxSizer(wxHORIZONTAL);
-    assembler->Add(new wxStaticText(box, wxID_ANY, "Nephora cube-map assembler location:"), 0,
+    assembler->Add(new wxStaticText(this, wxID_ANY, "Nephora cube-map assembler location:"), 0,
                    wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-    assembler->Add(tip(new wxButton(box, IdLocateAssembler, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT),
+    assembler->Add(tip(new wxButton(this, IdLocateAssembler, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT),
                        "Specify the location of the cube-map assembler."),
                    0, wxALIGN_CENTER_VERTICAL);
     cube->Add(assembler, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
     // The link opens the help book's page, never a web browser.
-    auto* help = new wxHyperlinkCtrl(box, wxID_ANY, "About the cube-map assembler", "cubemap.html");
+    auto* help = new wxHyperlinkCtrl(this, wxID_ANY, "About the cube-map assembler", "cubemap.html");
     help->SetToolTip("How the cube-map assembler works.");
     help->Bind(wxEVT_HYPERLINK, &ExportPanel::OnAssemblerHelp, this);
     cube->Add(help, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
     pane->Add(cube, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
 
     auto* screenshot = new wxStaticBoxSizer(wxVERTICAL, this, "Screenshot");
-    box = screenshot->GetStaticBox();
-    screenshot->Add(nameRow(box, m_ScreenshotName, IdScreenshotName, nullptr, IdSaveScreenshot,
+    screenshot->Add(nameRow(m_ScreenshotName, IdScreenshotName, nullptr, IdSaveScreenshot,
                             "Save a screenshot from the 3D view.", IdScreenshotFolder,
                             "Specify the save location for saved screenshots."),
                     0, wxEXPAND | wxALL, gap);
-    m_ScreenshotType = new wxChoice(box, IdScreenshotType);
-    m_ApplyExposure = new wxCheckBox(box, IdApplyExposure, "Apply Exposure");
+    m_ScreenshotType = new wxChoice(this, IdScreenshotType);
+    m_ApplyExposure = new wxCheckBox(this, IdApplyExposure, "Apply Exposure");
     auto* options = new wxBoxSizer(wxHORIZONTAL);
     options->Add(m_ScreenshotType, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
     options->Add(m_ApplyExposure, 0, wxALIGN_CENTER_VERTICAL);
