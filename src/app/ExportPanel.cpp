@@ -189,13 +189,13 @@ void ExportPanel::BuildControls() {
     m_SkyGradientHeight->SetToolTip("Height (elevation steps) for saved sky gradient texture");
     m_SkyGradientWidth = new wxTextCtrl(this, IdSkyGradientWidth, "128", wxDefaultPosition, wxSize(SizeWidth, -1));
     m_SkyGradientWidth->SetToolTip("Width (azimuth steps) for saved sky gradient texture");
-    m_SkyGradientType = new wxChoice(this, IdSkyGradientType);
+    auto* skyGradientType = new wxChoice(this, IdSkyGradientType);
     auto* sizes = new wxBoxSizer(wxHORIZONTAL);
     sizes->Add(new wxStaticText(this, wxID_ANY, "Height"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     sizes->Add(m_SkyGradientHeight, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
     sizes->Add(new wxStaticText(this, wxID_ANY, "Width"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     sizes->Add(m_SkyGradientWidth, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
-    sizes->Add(m_SkyGradientType, 0, wxALIGN_CENTER_VERTICAL);
+    sizes->Add(skyGradientType, 0, wxALIGN_CENTER_VERTICAL);
     gradient->Add(sizes, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
     pane->Add(gradient, 0, wxEXPAND | wxALL, gap);
 
@@ -204,21 +204,21 @@ void ExportPanel::BuildControls() {
                       "Save the clouds as 6 cube map images", IdCubeMapFolder,
                       "Specify the save location for the cube map textures."),
               0, wxEXPAND | wxALL, gap);
-    m_CubeMapType = new wxChoice(this, IdCubeMapType);
+    auto* cubeMapType = new wxChoice(this, IdCubeMapType);
     auto* type = new wxBoxSizer(wxHORIZONTAL);
     type->Add(new wxStaticText(this, wxID_ANY, "Type:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-    type->Add(m_CubeMapType, 0, wxALIGN_CENTER_VERTICAL);
+    type->Add(cubeMapType, 0, wxALIGN_CENTER_VERTICAL);
     cube->Add(type, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
-    m_IncludeSkyColour = new wxCheckBox(this, IdIncludeSkyColour, "Include Sky Colour");
-    m_IncludeSun = new wxCheckBox(this, IdIncludeSun, "Include Sun");
-    m_MakeCubeCross = new wxCheckBox(this, IdMakeCubeCross, "Make Cube Cross");
-    m_MakeCubeDDS = new wxCheckBox(this, IdMakeCubeDDS, "Make Cube .DDS");
+    auto* includeSkyColour = new wxCheckBox(this, IdIncludeSkyColour, "Include Sky Colour");
+    auto* includeSun = new wxCheckBox(this, IdIncludeSun, "Include Sun");
+    auto* makeCubeCross = new wxCheckBox(this, IdMakeCubeCross, "Make Cube Cross");
+    auto* makeCubeDDS = new wxCheckBox(this, IdMakeCubeDDS, "Make Cube .DDS");
     auto* switches = new wxBoxSizer(wxVERTICAL); // one column: two would not fit the pane's width
-    switches->Add(tip(m_IncludeSkyColour, "Include the background sky colour in the cubemap."), 0, wxBOTTOM, 4);
-    switches->Add(tip(m_IncludeSun, "Include the sun flare image in the exported sky."), 0, wxBOTTOM, 4);
-    switches->Add(tip(m_MakeCubeCross, "Use the cube-map assembler to make a vertical cross .pfm texture."), 0,
-                  wxBOTTOM, 4);
-    switches->Add(tip(m_MakeCubeDDS, "Use the cube-map assembler to make a single .DDS cubemap when saved."));
+    switches->Add(tip(includeSkyColour, "Include the background sky colour in the cubemap."), 0, wxBOTTOM, 4);
+    switches->Add(tip(includeSun, "Include the sun flare image in the exported sky."), 0, wxBOTTOM, 4);
+    switches->Add(tip(makeCubeCross, "Use the cube-map assembler to make a vertical cross .pfm texture."), 0, wxBOTTOM,
+                  4);
+    switches->Add(tip(makeCubeDDS, "Use the cube-map assembler to make a single .DDS cubemap when saved."));
     cube->Add(switches, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
     const wxString ranges[] = {"&LDR", "&HDR"};
     m_DynamicRange = new wxRadioBox(this, IdDynamicRange, "Dynamic Range", wxDefaultPosition, wxDefaultSize, 2, ranges,
@@ -244,10 +244,10 @@ void ExportPanel::BuildControls() {
                             "Save a screenshot from the 3D view.", IdScreenshotFolder,
                             "Specify the save location for saved screenshots."),
                     0, wxEXPAND | wxALL, gap);
-    m_ScreenshotType = new wxChoice(this, IdScreenshotType);
+    auto* screenshotType = new wxChoice(this, IdScreenshotType);
     m_ApplyExposure = new wxCheckBox(this, IdApplyExposure, "Apply Exposure");
     auto* options = new wxBoxSizer(wxHORIZONTAL);
-    options->Add(m_ScreenshotType, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
+    options->Add(screenshotType, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
     options->Add(m_ApplyExposure, 0, wxALIGN_CENTER_VERTICAL);
     screenshot->Add(options, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
     pane->Add(screenshot, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);

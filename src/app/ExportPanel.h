@@ -9,7 +9,6 @@
 #include <string>
 
 class wxCheckBox;
-class wxChoice;
 class wxCommandEvent;
 class wxHyperlinkEvent;
 class wxRadioBox;
@@ -109,15 +108,8 @@ private:
     wxTextCtrl* m_SkyGradientName = nullptr;
     wxTextCtrl* m_SkyGradientHeight = nullptr;
     wxTextCtrl* m_SkyGradientWidth = nullptr;
-    wxChoice* m_SkyGradientType = nullptr;
     wxTextCtrl* m_CubeMapName = nullptr;
-    wxChoice* m_CubeMapType = nullptr;
-    wxCheckBox* m_IncludeSkyColour = nullptr;
-    wxCheckBox* m_IncludeSun = nullptr;
-    wxCheckBox* m_MakeCubeCross = nullptr;
-    wxCheckBox* m_MakeCubeDDS = nullptr;
     wxRadioBox* m_DynamicRange = nullptr;
     wxTextCtrl* m_ScreenshotName = nullptr;
-    wxChoice* m_ScreenshotType = nullptr;
     wxCheckBox* m_ApplyExposure = nullptr;
 };

@@ -408,12 +408,11 @@ TEST_F(ExportPanelTest, WithoutAViewTheExportsDoNothing) {
 // Exports through a real view
 
 TEST_F(ExportPanelTest, SkyGradientGoesWhereItsFolderAndTypeSay) {
-    OgreViewNode& view = StartView();
+    StartView();
     options.hdrExport = false;
     options.strings[NephoraOptions::SkyGradientDirectory] = "";
     options.strings[NephoraOptions::SkyGradientBaseName] = "dawn.sky.png";
     MakePanel();
-    (void)view;
     Control<wxTextCtrl>(10098)->SetValue("16");
     Control<wxTextCtrl>(10099)->SetValue("32");
 
