@@ -2,6 +2,7 @@
 
 #include "app/BusyScope.h"
 #include "app/EnvironmentPanel.h"
+#include "app/ExportPanel.h"
 #include "app/GraphProgressDialog.h"
 #include "app/MainPanel.h"
 #include "app/NativeWindow.h"
@@ -162,7 +163,23 @@ void NephoraFrame::BuildPanes() {
                                              // As wide as its controls, with room for the scroll bar.
                                              .MinSize(m_EnvironmentPane->GetSizer()->CalcMin().GetWidth() + 24, -1));
 
-    m_ExportPane = new wxScrolledWindow(this, 10089);
+    ExportServices exportServices;
+    exportServices.chooseDirectory = [this](std::string& directory) {
+        m_DirectoryDialog->SetPath(wxString::FromUTF8(directory));
+        if (m_DirectoryDialog->ShowModal() != wxID_OK)
+            return false;
+        directory = m_DirectoryDialog->GetPath().utf8_string();
+        return true;
+    };
+    exportServices.locateTool = [this](std::string& toolPath) {
+        if (m_LocateToolDialog->ShowModal() != wxID_OK)
+            return false;
+        toolPath = (m_LocateToolDialog->GetDirectory() + "/" + m_LocateToolDialog->GetFilename()).utf8_string();
+        return true;
+    };
+    exportServices.showAssemblerHelp = [this] { m_Help.Display("cubemap.html"); };
+    exportServices.showFailure = [this](const Result& failure) { ShowFailure(failure); };
+    m_ExportPane = new ExportPanel(this, m_Options, m_Scene, std::move(exportServices));
     m_Docking.AddPane(m_ExportPane, wxAuiPaneInfo()
                                         .Name("Export")
                                         .Caption("Export")
@@ -274,6 +291,7 @@ void NephoraFrame::StartUp() {
     m_StandardOutput = std::cout.rdbuf();
     m_StandardError = std::cerr.rdbuf();
     ApplyOptions();
+    m_ExportPane->FillFromOptions();
 
     // The view draws into the 3D panel, at its size.
     const wxSize size = m_ViewPanel->GetClientSize();
@@ -305,10 +323,8 @@ void NephoraFrame::StartUp() {
     if (started)
         m_ViewPanel->SetView(&node, &node, &node);
     m_ViewSettingsPane->SetViewNode(&node);
-    node.SetAnimatedClouds(false);
-    node.ChangedAnimatedClouds();
+    node.SetAnimatedClouds(false); // each setter runs its change hook
     node.SetRealTimeClouds(true);
-    node.RealTimeCloudsChanged();
     node.SetMotionSpeedMultiplier(10.0f);
     node.SetAlwaysDraw(true);
     m_MainPane->FillRenderControls();
@@ -325,6 +341,7 @@ void NephoraFrame::StartUp() {
     MarkDocumentSaved();
     UpdateTitle();
 
+    m_ExportPane->FillImageTypes();
     m_EnvironmentPane->FillSunFlare();
     {
         wxLogNull quiet; // a missing help book shows when asked for

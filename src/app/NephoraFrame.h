@@ -15,13 +15,13 @@
 #include <string>
 
 class EnvironmentPanel;
+class ExportPanel;
 class GraphProgressDialog;
 class MainPanel;
 class wxDirDialog;
 class wxFileDialog;
 class wxNodeEditPanel;
 class wxOverrideWindow;
-class wxScrolledWindow;
 class wxViewPanel;
 
 namespace velk::base {
@@ -118,7 +118,7 @@ private:
     wxWindow* m_CloudPane = nullptr;
     wxNodeEditPanel* m_CloudPanel = nullptr;
     EnvironmentPanel* m_EnvironmentPane = nullptr;
-    wxScrolledWindow* m_ExportPane = nullptr;
+    ExportPanel* m_ExportPane = nullptr;
     wxViewPanel* m_ViewSettingsPane = nullptr;
     wxNodeEditPanel* m_SkyPanel = nullptr;
     wxNodeEditPanel* m_CameraPanel = nullptr;
