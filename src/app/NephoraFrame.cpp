@@ -154,14 +154,8 @@ void NephoraFrame::BuildPanes() {
         path = m_LoadTextureDialog->GetPath().utf8_string();
         return true;
     });
-    m_Docking.AddPane(m_EnvironmentPane, wxAuiPaneInfo()
-                                             .Name("Environment")
-                                             .Caption("Environment")
-                                             .Bottom()
-                                             .Layer(2)
-                                             .Resizable()
-                                             // As wide as its controls, with room for the scroll bar.
-                                             .MinSize(m_EnvironmentPane->GetSizer()->CalcMin().GetWidth() + 24, -1));
+    m_Docking.AddPane(m_EnvironmentPane,
+                      wxAuiPaneInfo().Name("Environment").Caption("Environment").Bottom().Layer(2).Resizable());
 
     ExportServices exportServices;
     exportServices.chooseDirectory = [this](std::string& directory) {

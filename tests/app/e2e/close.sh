@@ -11,7 +11,7 @@ cp "$document" "$work/before.cloud.xml"
 
 # An edit: "March One Step" of the Cloud pane (its "Go" button, the pane's first row in the
 # default layout).
-xdotool mousemove 192 716 click 1
+xdotool mousemove 192 548 click 1
 sleep 1
 
 menu 0 5 # File > Exit
@@ -32,7 +32,7 @@ cmp "$document" "$work/before.cloud.xml" || fail "SIGTERM saved the document"
 [ -f "$workspace/sky.xml" ] && [ -f "$workspace/NephoraOptions.bin" ] || fail "SIGTERM did not write the settings"
 
 start
-xdotool mousemove 192 716 click 1
+xdotool mousemove 192 548 click 1
 sleep 1
 menu 0 5
 question=$(wait_window '^Nephora$' 20) || fail "the close after the restart did not ask"
