@@ -135,11 +135,16 @@ void EnvironmentPanel::ShowTextureName() {
     m_TextureName->ChangeValue(wxString::FromUTF8(FileNameOf(m_Options.strings[NephoraOptions::SunFlareTexture])));
 }
 
-// The preview is the program's own sun picture, whatever texture is chosen.
+// The preview shows "suntex.jpg" of the workspace, the view's small copy of the sun it shows, or
+// the program's own sun picture while there is none.
 void EnvironmentPanel::LoadPreview() {
     wxLogNull quiet; // a missing picture leaves the preview empty
     wxImage picture;
-    const std::string path = velk::visual::ogreimplementation::OgreEngine::DefaultDataDirectory() + "/suntex.jpg";
-    if (picture.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_JPEG))
-        m_Preview->SetBitmap(wxBitmap(picture.Scale(PreviewSize, PreviewSize, wxIMAGE_QUALITY_HIGH)));
+    if (!picture.LoadFile("suntex.jpg", wxBITMAP_TYPE_JPEG)) {
+        const std::string installed =
+            velk::visual::ogreimplementation::OgreEngine::DefaultDataDirectory() + "/suntex.jpg";
+        if (!picture.LoadFile(wxString::FromUTF8(installed), wxBITMAP_TYPE_JPEG))
+            return;
+    }
+    m_Preview->SetBitmap(wxBitmap(picture.Scale(PreviewSize, PreviewSize, wxIMAGE_QUALITY_HIGH)));
 }
