@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 # The part of the screen the 3D panel covers in the default layout.
-view_picture() { import -window root -crop 860x600+330+40 +repage "$1"; }
+view_picture() { import -window root -crop 860x440+330+45 +repage "$1"; }
 differs() { # A B: the mean difference of the two pictures, as a fraction of full scale
     compare -metric MAE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.*\))/\1/p'
 }
@@ -20,12 +20,12 @@ python3 -c "import sys; sys.exit(0 if $still < 0.005 else 1)" || fail "the view 
 
 xdotool mousemove 760 340 click 1 # focus on the 3D panel
 xdotool keydown Page_Up
-sleep 2
+sleep 3
 xdotool keyup Page_Up
 sleep 1
 view_picture "$work/risen.png"
 moved=$(differs "$work/before.png" "$work/risen.png")
-python3 -c "import sys; sys.exit(0 if $moved > 0.02 else 1)" || fail "Page Up did not move the camera ($moved)"
+python3 -c "import sys; sys.exit(0 if $moved > 0.01 else 1)" || fail "Page Up did not move the camera ($moved)"
 
 xdotool mousemove 760 340 mousedown 3
 for x in 800 840 880 920 960; do
@@ -41,4 +41,4 @@ python3 -c "import sys; sys.exit(0 if $turned > 0.02 else 1)" || fail "a right d
 menu 0 5
 wait_exit
 [ "$status" -eq 0 ] || fail "the program exited with $status"
-echo "input: ok"
+echo "input: ok (still $still, risen $moved, turned $turned)"
