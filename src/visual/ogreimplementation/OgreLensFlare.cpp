@@ -224,23 +224,25 @@ void OgreLensFlare::SetSunScale(float scale) {
 
 // Every new image becomes a texture of its own name, "lensflaresun" + n: OGRE keeps textures by
 // name, so reusing one name would show the first image again.
-void OgreLensFlare::SetSunTexture(const Ogre::String& textureName) {
+Ogre::TexturePtr OgreLensFlare::SetSunTexture(const Ogre::String& textureName) {
     Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(SunMaterial);
     if (!material || material->getNumTechniques() == 0 || material->getTechnique(0)->getNumPasses() == 0)
-        return;
+        return {};
     Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
     static int s_SunTextureCounter = 0;
     try {
         const Ogre::Image image = LoadImage(textureName);
         const Ogre::String name = "lensflaresun" + std::to_string(s_SunTextureCounter++);
-        Ogre::TextureManager::getSingleton().loadImage(name, Ogre::RGN_DEFAULT, image);
+        Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().loadImage(name, Ogre::RGN_DEFAULT, image);
         Ogre::TextureUnitState* unit =
             pass->getNumTextureUnitStates() > 0 ? pass->getTextureUnitState(0) : pass->createTextureUnitState();
         unit->setTextureName(name);
+        return texture;
     } catch (const Ogre::Exception& error) {
         // An image that cannot be read leaves the sun as it was.
         Ogre::LogManager::getSingleton().logWarning("Sun image " + textureName +
                                                     " not used: " + error.getDescription());
+        return {};
     }
 }
 

@@ -47,7 +47,8 @@ public:
     // The sun billboard becomes 2400 × scale.
     void SetSunScale(float scale);
     // A new image for the sun material (a texture name OGRE can load).
-    void SetSunTexture(const Ogre::String& textureName);
+    // The texture the sun now shows, or none when the image could not be used.
+    Ogre::TexturePtr SetSunTexture(const Ogre::String& textureName);
 
     Ogre::BillboardSet* GetSun() const { return m_Sun; }
     Ogre::BillboardSet* GetHalo() const { return m_Halo; }

@@ -8,6 +8,7 @@
 #include "visual/ogreimplementation/OgreFrameListener.h"
 #include "visual/ogreimplementation/OgreHDRListener.h"
 #include "visual/ogreimplementation/OgreImageExporter.h"
+#include "visual/ogreimplementation/OgreImageWriter.h"
 #include "visual/ogreimplementation/OgreLensFlare.h"
 #include "visual/ogreimplementation/OgreSkyPresenter.h"
 #include "visual/ogreimplementation/OgreView.h"
@@ -530,7 +531,8 @@ void OgreViewNode::SetSunScale(float scale) {
 }
 
 // The flare shows images from the data directory's texture folder; an image from elsewhere is
-// copied there first (keeping its file name), unless it is that very file.
+// copied there first (keeping its file name), unless it is that very file. The image the sun then
+// shows is also written as "suntex.jpg" in the current directory, for the sun-flare preview.
 void OgreViewNode::SetSunTexture(const std::string& path) {
     try {
         const std::string name = path.substr(path.find_last_of("/\\") + 1);
@@ -547,8 +549,11 @@ void OgreViewNode::SetSunTexture(const std::string& path) {
             copy << source.rdbuf();
         }
         if (m_LensFlare) {
-            m_LensFlare->SetSunTexture(name);
+            const Ogre::TexturePtr shown = m_LensFlare->SetSunTexture(name);
             Redraw();
+            if (shown)
+                if (const base::Result written = WriteTextureToFile(shown, SunPreviewFile, Ogre::PF_BYTE_RGB); !written)
+                    std::cerr << written.Message() << '\n';
         }
     } catch (const std::exception& exception) {
         std::cerr << "The sun image " << path << " cannot be shown: " << exception.what() << '\n';

@@ -237,8 +237,10 @@ public:
     float GetSunlightMultiplier() const;
     float GetTextureGenMultiplier() const { return GetSunlightMultiplier(); }
     void SetSunScale(float scale);
-    // Copies the image into the data directory's texture folder and shows it as the sun.
+    // Copies the image into the data directory's texture folder and shows it as the sun; the shown
+    // image is written to SunPreviewFile in the current directory.
     void SetSunTexture(const std::string& path);
+    static constexpr const char* SunPreviewFile = "suntex.jpg";
 
     // --- What the application looks at ---
     bool HasView() const { return m_Loop.HasView(); }
