@@ -83,6 +83,8 @@ TEST_F(OgreViewNodeWindow, StartingTwiceMakesOneViewAndAFactoryViewStartsOnlyWhe
     EXPECT_FALSE(view->HasView());
     view->DoActionStartView();
     ASSERT_TRUE(view->HasView());
+    EXPECT_EQ(view->GetView()->GetRenderWindow()->getWidth(), 320u);
+    EXPECT_EQ(view->GetView()->GetRenderWindow()->getHeight(), 200u);
     const ogreimplementation::OgreView* engine = view->GetView();
     const int views = OgreEngine::GetViewCount();
     view->DoActionStartView();

@@ -34,8 +34,8 @@ namespace velk::visual::ogreimplementation {
 namespace {
 
 // Window size of a factory-made view that is started later (pixels).
-constexpr int FactoryWidth = 800;
-constexpr int FactoryHeight = 600;
+constexpr int FactoryWidth = 320;
+constexpr int FactoryHeight = 200;
 
 // The view runs below the interactive work of the program: the thread that makes it drops to a
 // lower priority (two nice steps, as "lowest" is two steps below normal). A system that refuses
