@@ -36,9 +36,10 @@ constexpr int kRandomSeed = 13561;
 // Bands whose slices are closer together than this (metres) no longer scroll.
 constexpr float kMinimumScrollStep = 0.1f;
 
-// A slice has at most E rings of at most A + 1 vertices (a full circle closes onto its first
-// vertex) and E strips, which fits in the (E + 1)·A vertices and E + 1 strips kept per slice.
-static_assert(kElevationSteps <= kAzimuthSteps);
+// A slice has at most E + 1 rings (nadir to zenith) of at most A + 1 vertices (a full circle
+// closes onto its first vertex), and a strip per ring.
+constexpr std::size_t kVerticesPerSlice = std::size_t{kElevationSteps + 1} * (kAzimuthSteps + 1);
+constexpr std::size_t kStripsPerSlice = kElevationSteps + 1;
 
 float Elevation(int ring) { return static_cast<float>(ring) / static_cast<float>(kElevationSteps) * Pi - HalfPi; }
 
@@ -82,8 +83,8 @@ void CloudGeometryHelper::Renew(RealtimeSlice& slice, float radius) {
 void CloudGeometryHelper::Initialize(unsigned sliceCount, float maxDistance) {
     m_SliceCount = sliceCount;
     m_MaxDistance = maxDistance;
-    m_QuadStrips.resize(std::size_t{sliceCount} * (ElevationSteps + 1));
-    m_Vertices.resize(std::size_t{sliceCount} * (ElevationSteps + 1) * AzimuthSteps);
+    m_QuadStrips.resize(sliceCount * kStripsPerSlice);
+    m_Vertices.resize(sliceCount * kVerticesPerSlice);
     m_VertexCount = 0;
     m_QuadStripCount = 0;
     m_Bands.clear();
@@ -356,9 +357,12 @@ void CloudGeometryHelper::Make3DGeometry(const CloudInterface* cloud) {
         if (std::fabs(base) > s && std::fabs(top) > s && (base > 0.0f) == (top > 0.0f))
             continue; // the shell lies wholly above or below the layer
 
+        // From the ring at or below the lower limit to the ring at or above the upper one: the
+        // strips cover the whole cut, and a shell that holds the zenith closes over it.
         const int firstRing = static_cast<int>((lower / HalfPi + 1.0f) * kElevationSteps / 2.0f);
-        const int endRing =
+        const int lastRing =
             std::min(kElevationSteps, static_cast<int>((upper / HalfPi + 1.0f) * kElevationSteps / 2.0f) + 1);
+        const int endRing = lastRing + 1;
         for (int ring = firstRing; ring < endRing; ++ring) {
             const float elevation = Elevation(ring);
             const float horizontal = s * std::cos(elevation);

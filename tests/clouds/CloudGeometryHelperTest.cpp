@@ -93,7 +93,8 @@ TEST(CloudGeometryHelperInitialize, BandsGrowDenserTowardTheCamera) {
         CloudGeometryHelper helper;
         helper.Initialize(c.sliceCount, D);
         const std::string what = std::to_string(c.sliceCount) + " slices";
-        EXPECT_EQ(helper.GetVertices().size(), std::size_t{c.sliceCount} * (E + 1) * A) << what;
+        // Up to E + 1 rings per slice, each up to a full circle and its closing vertex.
+        EXPECT_EQ(helper.GetVertices().size(), std::size_t{c.sliceCount} * (E + 1) * (A + 1)) << what;
         EXPECT_EQ(helper.GetQuadStrips().size(), std::size_t{c.sliceCount} * (E + 1)) << what;
         ASSERT_EQ(helper.GetBandCount(), c.counts.size()) << what;
         // Every slice's noise offsets come from two draws of the seeded generator, r1 then r2,
@@ -391,6 +392,64 @@ TEST(CloudGeometryHelperGeometry, OnlyShellsThatCrossTheLayerGetStrips) {
         }
         EXPECT_GT(empty, 0) << c.what;
         EXPECT_GT(drawn, 0) << c.what;
+    }
+}
+
+// Each slice's rings run from the ring at or below the lowest elevation where its shell is seen in
+// the layer to the ring at or above the highest, stitched all the way: no band of the layer is left
+// out at the top of a shell, and a shell that holds the zenith closes over it.
+TEST(CloudGeometryHelperGeometry, StripsCoverTheWholeCutUpToTheZenith) {
+    SmartPtr<CellularCloudNode> cloud = MakeLayer(); // 1000 … 2200 m; inset one 1200/8 m cell
+    constexpr float D = 8000.0f;
+    const double radius = (double(D) * D - 1000.0 * 1000.0) / (2.0 * 1000.0);
+    const double step = kPi / E;
+    const struct {
+        const char* what;
+        float cameraZ;
+        View view;
+        double tanHalf;
+        bool seesZenith;
+    } cases[] = {
+        {"below the layer, looking straight up", 0.0f, Looking(0.0, 90.0), 0.5, true},
+        {"inside the layer, looking straight up", 1600.0f, Looking(30.0, 90.0), 0.3, true},
+        {"below the layer, the zenith at the view's edge", 0.0f, Looking(200.0, 60.0), 0.7, true},
+        {"below the layer, looking up short of the zenith", 0.0f, Looking(45.0, 50.0), 0.35, false},
+        {"inside the layer, looking along the horizon", 1600.0f, Looking(0.0, 10.0), 0.5, false},
+    };
+    for (const auto& c : cases) {
+        CloudGeometryHelper helper;
+        helper.Initialize(24, D);
+        Frame(helper, Vector3(0.0f, 0.0f, c.cameraZ), c.view, c.tanHalf, c.tanHalf, cloud.get());
+        int closed = 0, drawn = 0;
+        for (const Slice* slice : helper.GetSlices()) {
+            if (slice->quadStrips.empty())
+                continue;
+            ++drawn;
+            const double s = slice->distance;
+            const double base = 1000.0 - c.cameraZ + 150.0 + Drop(radius, s);
+            const double top = 2200.0 - c.cameraZ - 150.0 + Drop(radius, s);
+            double lower = helper.GetMinElevation(), upper = helper.GetMaxElevation();
+            if (std::fabs(base) < s)
+                lower = std::max(lower, std::asin(base / s));
+            if (std::fabs(top) < s)
+                upper = std::min(upper, std::asin(top / s));
+            const std::string at = std::string(c.what) + ", slice at " + std::to_string(s);
+
+            const double first = slice->quadStrips.front()->elevation;
+            const double last = slice->quadStrips.back()->elevation;
+            EXPECT_LE(first, lower + 1e-4) << at;
+            EXPECT_GT(first, lower - step - 1e-4) << at;
+            EXPECT_GE(last, upper - 1e-4) << at;
+            EXPECT_LT(last, upper + step + 1e-4) << at;
+            for (std::size_t r = 0; r + 1 < slice->quadStrips.size(); ++r)
+                EXPECT_FALSE(slice->quadStrips[r]->indices.empty()) << at << " ring " << r;
+            if (upper > kPi / 2 - 1e-4) {
+                EXPECT_NEAR(last, kPi / 2, 1e-5) << at << ": the shell holds the zenith";
+                ++closed;
+            }
+        }
+        EXPECT_GT(drawn, 0) << c.what;
+        EXPECT_EQ(closed > 0, c.seesZenith) << c.what;
     }
 }
 

@@ -306,7 +306,9 @@ base::Result OgreImageExporter::GenerateSkyTexture(bool includeSkyColour, bool i
     m_View.SetHDR(hdr);
     m_View.m_SkyPresenter->RemakeFastSky();
 
+    m_CubeSkyColour = includeSkyColour;
     const base::Result rendered = CreateSkyCube(path, hdr, includeSun, size, stash);
+    m_CubeSkyColour = true;
 
     options->SetSunlightMultiplier(sunlightMultiplier);
     m_View.SetHDR(hdrSetting);
@@ -424,6 +426,8 @@ base::Result OgreImageExporter::CreateSkyCube(std::string path, bool hdr, bool i
             lensFlare->SetOcclusionTest(false);
         }
         Ogre::Viewport* viewport = FirstViewport(target, camera);
+        if (!m_CubeSkyColour)
+            viewport->setBackgroundColour(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
         if (hdr)
             viewport->setMaterialScheme("HDR");
         m_View.ChangedProfiling();

@@ -51,6 +51,9 @@ private:
     bool m_RenderingCube = false;
     // The cube render in progress is the cloudless sky of real-time cube-map mode.
     bool m_RenderingBlueSky = false;
+    // The cube render in progress draws the sky colour: its faces are opaque. Without it the faces
+    // start transparent, and their alpha is the cover of what is drawn over them (the clouds).
+    bool m_CubeSkyColour = true;
     // Removes the cube render texture with the view that made it: its frame buffer belongs to this
     // view's rendering context.
     std::shared_ptr<void> m_CubeTextureRemover;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Picture checks of the 3D view through `nephora-cli render` (real OGRE under Xvfb, started by the
 # test command): the noon sky is blue and paler toward the horizon with either dome, the sunset sky
-# reddens toward the sun, each cloud technique draws cloud where the cloud is, and a lit cloud is
-# brighter on the sun's side. A few small reference pictures are compared tolerantly (mean and
-# largest channel difference); NEPHORA_UPDATE_REFERENCES=1 writes them anew.
+# reddens toward the sun, each cloud technique draws cloud where the cloud is (the realtime one
+# also straight up), and a lit cloud is brighter on the sun's side. A few small reference pictures
+# are compared tolerantly (mean and largest channel difference); NEPHORA_UPDATE_REFERENCES=1 writes
+# them anew.
 #   bash render_pictures.sh /path/to/nephora-cli
 source "$(dirname "$0")/../../tools/lib.sh" "$@"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -104,6 +105,27 @@ for technique in raytrace slice realtime; do
     check "$right > 0.2 and $right > 3 * $left" "$technique: cloud east of the camera should show on the right ($right) more than on the left ($left)"
 done
 reference "$work/east-raytrace.png" east-raytrace 8 80
+
+# Straight up with the realtime technique: a deck over the camera (moved so that cloud, not one of
+# its gaps, is overhead) shows cloud in the middle of the picture as it does around it: the shells
+# close over the zenith. The same deck moved east, its western edge 200 m east of the camera, shows
+# on the right only and leaves the zenith clear.
+cp "$here/../../../data/Cloud Presets/Stratocumulus Deck.cloud.xml" "$work/deck.cloud.xml"
+"$cli" props "$work/deck.cloud.xml" set CentreY=400 --out "$work/deck-over.cloud.xml" > /dev/null || fail "move the deck"
+"$cli" props "$work/deck.cloud.xml" set CentreX=20200 CloudWidth=40000 Wrap=false --out "$work/deck-east.cloud.xml" \
+    > /dev/null || fail "move the deck east"
+args="--sky $work/noon.xml --view $work/superfast.xml --technique realtime --look-azimuth 0 --look-elevation 90"
+render "$work/up-clear.png" --cloud "$work/clear.cloud" $args
+render "$work/up-deck.png" --cloud "$work/deck-over.cloud.xml" $args
+render "$work/up-east.png" --cloud "$work/deck-east.cloud.xml" $args
+centre=$(picture changed "$work/up-deck.png" "$work/up-clear.png" 0.4 0.4 0.6 0.6)
+around=$(picture changed "$work/up-deck.png" "$work/up-clear.png" 0 0 1 1)
+check "$centre > 0.5 and $centre > 0.6 * $around" "realtime: the deck should show at the zenith ($centre) as around it ($around)"
+centre=$(picture changed "$work/up-east.png" "$work/up-clear.png" 0.4 0.4 0.6 0.6)
+right=$(picture changed "$work/up-east.png" "$work/up-clear.png" 0.75 0 1 1)
+left=$(picture changed "$work/up-east.png" "$work/up-clear.png" 0 0 0.25 1)
+check "$centre < 0.02 and $right > 0.25 and $left < 0.02" \
+    "realtime: the eastern deck should show on the right ($right), not at the zenith ($centre) or the left ($left)"
 
 # A lit cloud is brighter on the sun's side: looking up steeply toward the sun's azimuth, the bottom
 # of the picture faces the sun, the top the far side of the zenith.
