@@ -27,8 +27,10 @@
 #include <OgreSceneNode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -72,8 +74,8 @@ std::vector<std::uint8_t> ReadRGB(const fs::path& file) {
     return {bytes.begin(), bytes.end()};
 }
 
-// The largest component of an HDR file, read by OGRE's codec.
-float LargestValue(const fs::path& file) {
+// The RGB floats of an HDR file, rows from the top, read by OGRE's codec.
+std::vector<float> ReadHDR(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
@@ -81,13 +83,19 @@ float LargestValue(const fs::path& file) {
     Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(const_cast<char*>(data.data()), data.size(), false, true));
     Ogre::Image image;
     image.load(stream, "hdr");
-    float largest = 0.0f;
+    std::vector<float> values;
     for (std::uint32_t y = 0; y < image.getHeight(); ++y)
         for (std::uint32_t x = 0; x < image.getWidth(); ++x) {
             const Ogre::ColourValue c = image.getColourAt(x, y, 0);
-            largest = std::max({largest, c.r, c.g, c.b});
+            values.insert(values.end(), {c.r, c.g, c.b});
         }
-    return largest;
+    return values;
+}
+
+// The largest component of an HDR file.
+float LargestValue(const fs::path& file) {
+    const std::vector<float> values = ReadHDR(file);
+    return values.empty() ? 0.0f : *std::max_element(values.begin(), values.end());
 }
 
 // A written image, or the failure's message.
@@ -367,6 +375,44 @@ TEST_F(OgreViewImages, SkyGradientIsAzimuthAcrossAndZenithAtTheTop) {
     EXPECT_GT(LargestValue(directory.Path() / "gradient.hdr"), 1.0f);
     EXPECT_TRUE(Written(view->SaveSkyTexture("gradient.png", 16, 32, 32)));
     EXPECT_EQ(Identify(directory.Path() / "gradient.png"), "32 16 PNG srgb");
+}
+
+// At sunset (the sun 1.6° high at 53° north) the ground below the horizon reflects the sky: in
+// the HDR and in the 8-bit gradient every column, towards the sun and away from it, goes on from
+// the horizon without a step and nothing below the horizon is black.
+TEST_F(OgreViewImages, SunsetGradientFadesSmoothlyBelowTheHorizon) {
+    constexpr int Rows = 64, Columns = 64, FirstBelow = Rows / 2;
+    sky->SetHourOfTheDay(17.2f);
+    ASSERT_TRUE(Written(view->SaveSkyTexture("sunset.hdr", Rows, Columns, 32)));
+    ASSERT_TRUE(Written(view->SaveSkyTexture("sunset.tga", Rows, Columns, 32)));
+    const std::vector<float> linear = ReadHDR(directory.Path() / "sunset.hdr");
+    const std::vector<std::uint8_t> shown = ReadRGB(directory.Path() / "sunset.tga");
+    ASSERT_EQ(linear.size(), std::size_t(Rows * Columns * 3));
+    ASSERT_EQ(shown.size(), linear.size());
+    const auto at = [&](int row, int column) { return std::size_t(row * Columns + column) * 3; };
+    const auto sum = [&](int row, int column) {
+        const float* p = &linear[at(row, column)];
+        return p[0] + p[1] + p[2];
+    };
+    int black = 0, steps = 0, largestStep = 0;
+    for (int column = 0; column < Columns; ++column)
+        for (int row = FirstBelow; row < Rows; ++row) {
+            black += sum(row, column) == 0.0f;
+            const float ratio = sum(row, column) / sum(row - 1, column);
+            if (!(ratio > 0.5f && ratio < 2.0f)) {
+                ++steps;
+                ADD_FAILURE() << "HDR step of " << ratio << " at row " << row << " column " << column;
+            }
+            for (int k = 0; k < 3; ++k)
+                largestStep = std::max(largestStep,
+                                       std::abs(int(shown[at(row, column) + k]) - int(shown[at(row - 1, column) + k])));
+        }
+    EXPECT_EQ(black, 0) << "black pixels below the horizon";
+    EXPECT_EQ(steps, 0);
+    EXPECT_LE(largestStep, 40) << "the 8-bit gradient changes smoothly down each column";
+    // The scene depends on the direction: the reflection is brightest under the sun.
+    const int towards = int(std::lround(sky->GetSunAzimuth() / (2.0f * 3.14159265f) * Columns + Columns)) % Columns;
+    EXPECT_GT(sum(FirstBelow + 1, towards), 1.5f * sum(FirstBelow + 1, (towards + Columns / 2) % Columns));
 }
 
 struct UnwritableCase {
