@@ -44,6 +44,9 @@ constexpr float kSunFadeWidth = 0.043628693f;
 // Phase functions: Rayleigh 3/(16π); Mie divides by 4π.
 constexpr float kRayleighPhase = 0.0596831f;
 constexpr float kMiePhaseDenominator = 12.566370964f;
+// Reflectance of the planet's surface, taken as calm water, looked at straight down: Schlick's
+// approximation rises from it to 1 at grazing incidence.
+constexpr float kGroundReflectanceAtNormalIncidence = 0.02f;
 
 float Clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 float ClampUnit(float x) { return std::clamp(x, -1.0f, 1.0f); }
@@ -420,11 +423,42 @@ float4 Sky::GetColour(const float4& direction, const float4& colour, float altit
     // C ← C·T2 + Sun·K·(1 − T1) run from the far end back to the eye, evaluated from the eye
     // outwards: the dimming by the nearer air, e^(−τ), joins the exponent of the sunlight's own
     // transmittance, which saves three of the nine exponentials of a step.
+    //
+    // A ray below the horizon ends on the ground, which reflects the sky like calm water: the light
+    // from beyond is then the sky seen along the mirrored ray, weighted by the reflectance at the
+    // ray's incidence. That reflectance is 1 at grazing incidence, so the sky just below the
+    // horizon continues the sky just above it, and it fades towards the nadir. (The reflected sky
+    // is taken from the ground below the eye, which is where a ray from sea level meets it.)
     const float elevation = std::asin(ClampUnit(direction.z));
     float4 d{direction.x, direction.y, direction.z, 0.0f};
     const float length3 = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     if (length3 > 0.0f)
         d /= length3;
+    const float toGround = elevation < 0.0f ? GetDistanceToEarth(elevation, altitude) : -1.0f;
+    if (toGround >= 0.0f)
+        return GetColourAboveGround(d, colour, altitude, toGround);
+    return MarchColour(d, colour, altitude, GetDistanceToSpace(elevation, altitude));
+}
+
+float4 Sky::GetColourAboveGround(const float4& d, const float4& colour, float altitude, float toGround) {
+    // The incidence on the ground, from the local up where the ray meets it.
+    const float4 hit{d.x * toGround, d.y * toGround, altitude + d.z * toGround + m_PlanetRadius, 0.0f};
+    const float hitRadius = std::sqrt(hit.x * hit.x + hit.y * hit.y + hit.z * hit.z);
+    const float sinIncidence = std::clamp(-(d.x * hit.x + d.y * hit.y + d.z * hit.z) / hitRadius, 0.0f, 1.0f);
+    const float cosIncidence = std::sqrt(1.0f - sinIncidence * sinIncidence);
+    const float horizontal = std::sqrt(d.x * d.x + d.y * d.y);
+    const float4 mirrored =
+        horizontal > 0.0f ? float4{d.x / horizontal * cosIncidence, d.y / horizontal * cosIncidence, sinIncidence, 0.0f}
+                          : float4{0.0f, 0.0f, 1.0f, 0.0f};
+    const float grazing = 1.0f - sinIncidence;
+    const float reflectance = kGroundReflectanceAtNormalIncidence + (1.0f - kGroundReflectanceAtNormalIncidence) *
+                                                                        grazing * grazing * grazing * grazing * grazing;
+    float4 reflected = GetColour(mirrored, colour, 0.0f);
+    reflected *= reflectance;
+    return MarchColour(d, reflected, altitude, toGround);
+}
+
+float4 Sky::MarchColour(const float4& d, const float4& colour, float altitude, float length) {
     const float cosTheta = -(m_LightDirection.x * d.x + m_LightDirection.y * d.y + m_LightDirection.z * d.z);
     const float4 extinction = m_RayleighCoefficients + m_Mie;
     float4 phase{0.0f, 0.0f, 0.0f, 0.0f};
@@ -433,7 +467,6 @@ float4 Sky::GetColour(const float4& direction, const float4& colour, float altit
 
     float4 result{0.0f, 0.0f, 0.0f, 1.0f};
     float4 depth{0.0f, 0.0f, 0.0f, 0.0f}; // τ from the eye to the current sample, per channel
-    const float length = GetDistanceToSpace(elevation, altitude);
     if (length > 0.0f) {
         const int steps = m_Steps;
         const float ds = length / static_cast<float>(steps);

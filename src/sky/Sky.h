@@ -176,6 +176,11 @@ public:
                                                 float& elevation) const;
 
 private:
+    // The sky colour of a ray that meets the ground toGround km away, d a unit vector.
+    float4 GetColourAboveGround(const float4& d, const float4& colour, float altitude, float toGround);
+    // The single-scattering march over the first length km of the ray along the unit vector d, with
+    // `colour` the light from beyond its end.
+    float4 MarchColour(const float4& d, const float4& colour, float altitude, float length);
     void NeedNewLookupTable() { m_SkyLookupTableValid = false; }
     // Hooks that derive quantities from a property clamp it first, so the derived quantities always
     // agree with the stored value.

@@ -196,8 +196,10 @@ TEST(Sunlight, IsReddenedByTheAirAndGoneBelowTheHorizon) {
     EXPECT_EQ(Sum3(night), 0.0f);
 }
 
-// The designed sky-colour march, literally and slowly: from the far end of the ray back to the
-// eye, C ← C·T2 + Sun·K·(1 − T1), with the sunlight and the profiles taken from the model.
+// The sky-colour march, literally and slowly: from the far end of the ray back to the eye,
+// C ← C·T2 + Sun·K·(1 − T1), with the sunlight and the profiles taken from the model. A ray that
+// reaches space starts from the light from beyond; one that meets the ground starts from the sky
+// along the mirrored ray (seen from the ground below the eye) times Schlick's reflectance of water.
 float4 ReferenceColour(Sky& sky, const float4& d, const float4& background, float altitude) {
     const float4 toSun = sky.GetDirectionToSun();
     const float4 beta = sky.GetRayleighCoefficients() + sky.GetMieCoefficients();
@@ -205,9 +207,22 @@ float4 ReferenceColour(Sky& sky, const float4& d, const float4& background, floa
     const float4 ozone = sky.GetOzone();
     const double radius = sky.GetPlanetRadius();
     const int steps = sky.GetSteps();
-    const float length = sky.GetDistanceToSpace(std::asin(d.z), altitude);
-    const double ds = length / steps;
+    const float elevation = std::asin(d.z);
+    const float toGround = elevation < 0.0f ? sky.GetDistanceToEarth(elevation, altitude) : -1.0f;
+    const float length = toGround >= 0.0f ? toGround : sky.GetDistanceToSpace(elevation, altitude);
     double c[3] = {background.x, background.y, background.z};
+    if (toGround >= 0.0f) {
+        const double hit[3] = {d.x * toGround, d.y * toGround, altitude + d.z * toGround + radius};
+        const double sinIncidence = -(d.x * hit[0] + d.y * hit[1] + d.z * hit[2]) / radius;
+        const double cosIncidence = std::sqrt(1.0 - sinIncidence * sinIncidence);
+        const double horizontal = std::hypot(d.x, d.y);
+        const float4 mirrored{float(d.x / horizontal * cosIncidence), float(d.y / horizontal * cosIncidence),
+                              float(sinIncidence), 0.0f};
+        const double reflectance = 0.02 + 0.98 * std::pow(1.0 - sinIncidence, 5.0);
+        const float4 reflected = ReferenceColour(sky, mirrored, background, 0.0f);
+        c[0] = reflectance * reflected.x, c[1] = reflectance * reflected.y, c[2] = reflectance * reflected.z;
+    }
+    const double ds = length / steps;
     for (int i = 0; i < steps; ++i) {
         const double t = length * (steps - i - 0.5) / steps;
         const double x = d.x * t, y = d.y * t, z = altitude + d.z * t;
@@ -227,8 +242,8 @@ float4 ReferenceColour(Sky& sky, const float4& d, const float4& background, floa
 }
 
 // The march runs from the eye outwards, folding the dimming by the nearer air into the sunlight's
-// exponent; it must give the designed back-to-front result, by day, at sunset and from altitude,
-// with and without light from beyond.
+// exponent; it must give the back-to-front result, by day, at sunset and from altitude, above and
+// below the horizon, with and without light from beyond.
 TEST(SkyColour, MarchAgreesWithTheDesignedRecurrence) {
     Sky sky;
     sky.SetSteps(9);
@@ -236,7 +251,7 @@ TEST(SkyColour, MarchAgreesWithTheDesignedRecurrence) {
         sky.SetHourOfTheDay(hour);
         sky.TimeStep(0.0f);
         for (float altitude : {0.0f, 10.0f})
-            for (float e : {-0.2f, 0.01f, 0.3f, 1.5f})
+            for (float e : {-1.2f, -0.2f, -0.01f, 0.01f, 0.3f, 1.5f})
                 for (float a : {0.0f, 2.0f, 4.0f}) {
                     const float4 d = ViewDirection(a, e);
                     const float4 background{0.2f, 0.3f, 0.4f, 0.0f};
@@ -298,6 +313,42 @@ TEST(SkyColour, StepsRefineTheSameSky) {
         const float4 a = coarse.GetColourFromBlack(ViewDirection(1.0f, e), 0.0f);
         const float4 b = fine.GetColourFromBlack(ViewDirection(1.0f, e), 0.0f);
         EXPECT_NEAR(a.z / b.z, 1.0f, 0.15f) << e;
+    }
+}
+
+// Below the horizon at sunset the ground reflects the sky: towards the sun, across and away from
+// it, the colour continues the sky above the horizon and changes down to the nadir no faster than
+// the sky above changes up to the zenith; it is dark at the nadir but never black (the air inside
+// the planet is never marched or lit).
+TEST(SkyColour, BelowTheSunsetHorizonTheSkyFadesSmoothly) {
+    Sky sky;
+    constexpr float Step = 0.5f * kHalfPi / 90.0f; // half a degree
+    for (float hour : {17.2f, 17.35f}) {           // the sun 1.6° high, and at the horizon
+        sky.SetHourOfTheDay(hour);
+        sky.TimeStep(0.0f);
+        const float sunAzimuth = sky.GetSunAzimuth();
+        for (float offset : {0.0f, 0.5f, 1.6f, 3.1416f}) {
+            SCOPED_TRACE(::testing::Message() << "hour " << hour << ", azimuth " << offset << " from the sun");
+            const float a = sunAzimuth + offset;
+            const auto brightness = [&](float e) { return Sum3(sky.GetColourFromBlack(ViewDirection(a, e), 0.0f)); };
+            float skyStep = 0.0f, brightest = 0.0f;
+            for (float e = Step; e <= kHalfPi; e += Step) {
+                skyStep = std::max(skyStep, std::abs(brightness(e) - brightness(e - Step)));
+                brightest = std::max(brightest, brightness(e));
+            }
+            const float justBelow = brightness(-0.0005f);
+            EXPECT_NEAR(justBelow / brightness(0.0005f), 1.0f, 0.02f) << "continuous across the horizon";
+            float previous = justBelow;
+            for (float e = -Step; e >= -kHalfPi; e -= Step) {
+                const float4 c = sky.GetColourFromBlack(ViewDirection(a, e), 0.0f);
+                EXPECT_GT(c.x, 0.0f) << "elevation " << e;
+                EXPECT_GT(c.y, 0.0f) << "elevation " << e;
+                EXPECT_GT(c.z, 0.0f) << "elevation " << e;
+                EXPECT_LE(std::abs(Sum3(c) - previous), skyStep + 0.05f * brightest) << "step at elevation " << e;
+                previous = Sum3(c);
+            }
+            EXPECT_LT(previous, 0.2f * justBelow) << "the nadir is darker than the horizon";
+        }
     }
 }
 

@@ -27,8 +27,10 @@
 #include <OgreSceneNode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -72,8 +74,8 @@ std::vector<std::uint8_t> ReadRGB(const fs::path& file) {
     return {bytes.begin(), bytes.end()};
 }
 
-// The largest component of an HDR file, read by OGRE's codec.
-float LargestValue(const fs::path& file) {
+// The RGB floats of an HDR file, rows from the top, read by OGRE's codec.
+std::vector<float> ReadHDR(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
@@ -81,13 +83,19 @@ float LargestValue(const fs::path& file) {
     Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(const_cast<char*>(data.data()), data.size(), false, true));
     Ogre::Image image;
     image.load(stream, "hdr");
-    float largest = 0.0f;
+    std::vector<float> values;
     for (std::uint32_t y = 0; y < image.getHeight(); ++y)
         for (std::uint32_t x = 0; x < image.getWidth(); ++x) {
             const Ogre::ColourValue c = image.getColourAt(x, y, 0);
-            largest = std::max({largest, c.r, c.g, c.b});
+            values.insert(values.end(), {c.r, c.g, c.b});
         }
-    return largest;
+    return values;
+}
+
+// The largest component of an HDR file.
+float LargestValue(const fs::path& file) {
+    const std::vector<float> values = ReadHDR(file);
+    return values.empty() ? 0.0f : *std::max_element(values.begin(), values.end());
 }
 
 // A written image, or the failure's message.
@@ -333,40 +341,143 @@ TEST_F(OgreViewImages, StashRendersWriteTheStashAndTheBlueSkyItsOwnFiles) {
         fs::copy_file(entry.path(), textures + entry.path().filename().string());
 }
 
-// 128 rows × 256 columns: a 256 × 128 image, row 0 the zenith (exposure 18.75 with the default
-// shader options); an HDR gradient holds floats beyond white.
+// 128 rows × 256 columns: a 256 × 128 image, row 0 the zenith, in the file formats the extension
+// asks for; an HDR gradient holds the linear sky colour at the exposure sunlight multiplier × HDR
+// divisor (18.75 with the default shader options), beyond white.
 TEST_F(OgreViewImages, SkyGradientIsAzimuthAcrossAndZenithAtTheTop) {
-    // The default exposure (1.25 × 15) and a dimmer one that leaves the midday sky unsaturated.
-    for (const float multiplier : {1.25f, 0.002f}) {
-        SCOPED_TRACE(multiplier);
-        options->SetSunlightMultiplier(multiplier);
-        EXPECT_TRUE(Written(view->SaveSkyTexture("gradient.tga", 128, 256, 16)));
-        EXPECT_EQ(Identify(directory.Path() / "gradient.tga"), "256 128 TGA srgba");
-        std::vector<std::uint8_t> expected(128 * 256 * 4);
-        sky::TextureGenerator::Make2DSkyImage(sky.get(), 128, 256, expected.data(), sky::TextureGenerator::RGBA,
-                                              multiplier * 15.0f, false, 0.0f);
-        const std::vector<std::uint8_t> read = ReadRGB(directory.Path() / "gradient.tga");
-        ASSERT_EQ(read.size(), 128u * 256u * 3u);
-        bool symmetric = true;
-        for (int row = 0; row < 128; ++row)
-            for (int column : {0, 100})
-                for (int k = 0; k < 3; ++k) {
-                    EXPECT_EQ(read[(row * 256 + column) * 3 + k], expected[(row * 256 + column) * 4 + k])
-                        << "row " << row << " column " << column;
-                    symmetric = symmetric && expected[(row * 256 + column) * 4 + k] ==
-                                                 expected[((127 - row) * 256 + column) * 4 + k];
-                }
-        if (multiplier < 1.0f) {
-            EXPECT_FALSE(symmetric) << "the gradient differs upside down, so the rows' order is checked";
-        }
-    }
-
-    options->SetSunlightMultiplier(1.25f);
-    EXPECT_TRUE(Written(view->SaveSkyTexture("gradient.hdr", 16, 32, 32)));
-    EXPECT_EQ(Identify(directory.Path() / "gradient.hdr"), "32 16 HDR rgb");
-    EXPECT_GT(LargestValue(directory.Path() / "gradient.hdr"), 1.0f);
+    EXPECT_TRUE(Written(view->SaveSkyTexture("gradient.tga", 128, 256, 16)));
+    EXPECT_EQ(Identify(directory.Path() / "gradient.tga"), "256 128 TGA srgba");
     EXPECT_TRUE(Written(view->SaveSkyTexture("gradient.png", 16, 32, 32)));
     EXPECT_EQ(Identify(directory.Path() / "gradient.png"), "32 16 PNG srgb");
+
+    EXPECT_TRUE(Written(view->SaveSkyTexture("gradient.hdr", 16, 32, 32)));
+    EXPECT_EQ(Identify(directory.Path() / "gradient.hdr"), "32 16 HDR rgb");
+    const std::vector<float> read = ReadHDR(directory.Path() / "gradient.hdr");
+    std::vector<sky::float4> linear(16 * 32);
+    sky::TextureGenerator::Make2DSkyImage(sky.get(), 16, 32, linear.data(), sky::TextureGenerator::RGBA, 18.75f, true,
+                                          0.0f);
+    ASSERT_EQ(read.size(), linear.size() * 3);
+    bool symmetric = true;
+    for (std::size_t t = 0; t < linear.size(); ++t) {
+        const float expected[3] = {linear[t].x, linear[t].y, linear[t].z};
+        // RGBE keeps 8 bits of mantissa under an exponent shared by the three channels.
+        const float precision = 0.02f * std::max({expected[0], expected[1], expected[2]}) + 1e-6f;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(read[t * 3 + k], expected[k], precision) << "texel " << t;
+        const std::size_t mirrored = (15 - t / 32) * 32 + t % 32;
+        symmetric = symmetric && linear[t].x == linear[mirrored].x;
+    }
+    EXPECT_FALSE(symmetric) << "the gradient differs upside down, so the rows' order is checked";
+    EXPECT_GT(LargestValue(directory.Path() / "gradient.hdr"), 1.0f);
+}
+
+// How the view puts a sky value on screen: the sky colour times the sunlight multiplier,
+// tone-mapped by 1 − e^(−x) with HDR, clipped at white without.
+std::uint8_t OnScreen(float skyColourTimesMultiplier, bool hdr) {
+    const float shown = hdr ? 1.0f - std::exp(-skyColourTimesMultiplier) : std::min(skyColourTimesMultiplier, 1.0f);
+    return static_cast<std::uint8_t>(std::lround(255.0f * shown));
+}
+
+struct ScreenGradientCase {
+    const char* what;
+    float hour;
+    bool hdr;
+};
+
+// An 8-bit gradient looks like the sky in the view: each pixel is the on-screen mapping of the
+// HDR gradient of the same sky (whose values are the sky colour × multiplier × HDR divisor). At
+// noon with the default shader options nothing is saturated: blue overhead, a brighter horizon;
+// late in the day the side of the sun is the brighter one.
+TEST_F(OgreViewImages, EightBitSkyGradientShowsTheSkyAsTheViewDoes) {
+    constexpr int Rows = 32, Columns = 64, Horizon = Rows / 2;
+    const ScreenGradientCase cases[] = {
+        {"noon, HDR", 12.0f, true},
+        {"late afternoon, HDR", 16.5f, true},
+        {"noon without HDR", 12.0f, false},
+        {"late afternoon without HDR", 16.5f, false},
+    };
+    for (const ScreenGradientCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        sky->SetHourOfTheDay(c.hour);
+        view->SetHDR(c.hdr);
+        ASSERT_TRUE(Written(view->SaveSkyTexture("gradient.hdr", Rows, Columns, 32)));
+        ASSERT_TRUE(Written(view->SaveSkyTexture("gradient.tga", Rows, Columns, 32)));
+        const std::vector<float> linear = ReadHDR(directory.Path() / "gradient.hdr");
+        const std::vector<std::uint8_t> shown = ReadRGB(directory.Path() / "gradient.tga");
+        ASSERT_EQ(linear.size(), std::size_t(Rows * Columns * 3));
+        ASSERT_EQ(shown.size(), linear.size());
+        const float divisor = options->GetHDRDivisor();
+        int saturated = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            // One byte of rounding, and the HDR file's error: a mantissa step of the pixel's
+            // largest channel (RGBE), which the mapping passes on at most at slope 1.
+            const std::size_t first = i - i % 3;
+            const float largest = std::max({linear[first], linear[first + 1], linear[first + 2]});
+            const float tolerance = 1.0f + 255.0f * largest / 128.0f / divisor;
+            EXPECT_NEAR(shown[i], OnScreen(linear[i] / divisor, c.hdr), tolerance)
+                << "pixel " << i / 3 << " channel " << i % 3;
+            saturated += shown[i] >= 250;
+        }
+        const auto pixel = [&](int row, int column) { return &shown[std::size_t(row * Columns + column) * 3]; };
+        const auto brightness = [&](int row, int column) {
+            const std::uint8_t* p = pixel(row, column);
+            return p[0] + p[1] + p[2];
+        };
+        if (c.hour == 12.0f && c.hdr) {
+            EXPECT_LT(saturated, int(shown.size()) / 10) << "the designed exposure does not wash the sky out";
+            for (int column = 0; column < Columns; column += 8) {
+                const std::uint8_t* zenith = pixel(0, column);
+                EXPECT_GT(zenith[2], zenith[1]) << "column " << column;
+                EXPECT_GT(zenith[1], zenith[0]) << "column " << column;
+                EXPECT_GT(brightness(Horizon - 1, column), brightness(0, column)) << "column " << column;
+            }
+        }
+        if (c.hour != 12.0f) {
+            // Column j looks at azimuth 2πj/columns, the sky's azimuth counted as the generator's.
+            const float sunAzimuth = sky->GetSunAzimuth();
+            const int towards = int(std::lround(sunAzimuth / (2.0f * 3.14159265f) * Columns + Columns)) % Columns;
+            const int away = (towards + Columns / 2) % Columns;
+            EXPECT_GT(brightness(Horizon - 2, towards), brightness(Horizon - 2, away) + 20);
+        }
+    }
+}
+
+// At sunset (the sun 1.6° high at 53° north) the ground below the horizon reflects the sky: in
+// the HDR and in the 8-bit gradient every column, towards the sun and away from it, goes on from
+// the horizon without a step and nothing below the horizon is black.
+TEST_F(OgreViewImages, SunsetGradientFadesSmoothlyBelowTheHorizon) {
+    constexpr int Rows = 64, Columns = 64, FirstBelow = Rows / 2;
+    sky->SetHourOfTheDay(17.2f);
+    ASSERT_TRUE(Written(view->SaveSkyTexture("sunset.hdr", Rows, Columns, 32)));
+    ASSERT_TRUE(Written(view->SaveSkyTexture("sunset.tga", Rows, Columns, 32)));
+    const std::vector<float> linear = ReadHDR(directory.Path() / "sunset.hdr");
+    const std::vector<std::uint8_t> shown = ReadRGB(directory.Path() / "sunset.tga");
+    ASSERT_EQ(linear.size(), std::size_t(Rows * Columns * 3));
+    ASSERT_EQ(shown.size(), linear.size());
+    const auto at = [&](int row, int column) { return std::size_t(row * Columns + column) * 3; };
+    const auto sum = [&](int row, int column) {
+        const float* p = &linear[at(row, column)];
+        return p[0] + p[1] + p[2];
+    };
+    int black = 0, steps = 0, largestStep = 0;
+    for (int column = 0; column < Columns; ++column)
+        for (int row = FirstBelow; row < Rows; ++row) {
+            black += sum(row, column) == 0.0f;
+            const float ratio = sum(row, column) / sum(row - 1, column);
+            if (!(ratio > 0.5f && ratio < 2.0f)) {
+                ++steps;
+                ADD_FAILURE() << "HDR step of " << ratio << " at row " << row << " column " << column;
+            }
+            for (int k = 0; k < 3; ++k)
+                largestStep = std::max(largestStep,
+                                       std::abs(int(shown[at(row, column) + k]) - int(shown[at(row - 1, column) + k])));
+        }
+    EXPECT_EQ(black, 0) << "black pixels below the horizon";
+    EXPECT_EQ(steps, 0);
+    EXPECT_LE(largestStep, 40) << "the 8-bit gradient changes smoothly down each column";
+    // The scene depends on the direction: the reflection is brightest under the sun.
+    const int towards = int(std::lround(sky->GetSunAzimuth() / (2.0f * 3.14159265f) * Columns + Columns)) % Columns;
+    EXPECT_GT(sum(FirstBelow + 1, towards), 1.5f * sum(FirstBelow + 1, (towards + Columns / 2) % Columns));
 }
 
 struct UnwritableCase {

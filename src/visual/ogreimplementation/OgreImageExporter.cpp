@@ -28,7 +28,10 @@
 #include <OgreTextureManager.h>
 #include <OgreViewport.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -195,18 +198,28 @@ base::Result OgreImageExporter::SaveSkyTexture(const std::string& path, unsigned
     if (rows == 0 || columns == 0)
         return base::Result::Failure(path, "the gradient needs at least one row and one column");
     const bool hdr = path.find(".hdr") != std::string::npos;
-    const float exposure = options->GetSunlightMultiplier() * options->GetHDRDivisor();
     const std::size_t texels = static_cast<std::size_t>(rows) * columns;
+    std::vector<float> colours(texels * 4);
     if (hdr) {
-        std::vector<float> memory(texels * 4);
-        sky::TextureGenerator::Make2DSkyImage(sky, static_cast<int>(rows), static_cast<int>(columns), memory.data(),
+        // Linear sky colour at the HDR exposure: sunlight multiplier × HDR divisor.
+        const float exposure = options->GetSunlightMultiplier() * options->GetHDRDivisor();
+        sky::TextureGenerator::Make2DSkyImage(sky, static_cast<int>(rows), static_cast<int>(columns), colours.data(),
                                               sky::TextureGenerator::RGBA, exposure, true, 0.0f);
-        return WritePixelsToFile(Ogre::PixelBox(columns, rows, 1, Ogre::PF_FLOAT32_RGBA, memory.data()), path,
+        return WritePixelsToFile(Ogre::PixelBox(columns, rows, 1, Ogre::PF_FLOAT32_RGBA, colours.data()), path,
                                  Ogre::PF_FLOAT32_RGB);
     }
+    // An 8-bit gradient shows the sky as the view puts it on screen: the sky colour times the
+    // sunlight multiplier, tone-mapped by 1 − e^(−x) with HDR on (the "HDR" compositor's last pass)
+    // or clipped at white without it.
+    sky::TextureGenerator::Make2DSkyImage(sky, static_cast<int>(rows), static_cast<int>(columns), colours.data(),
+                                          sky::TextureGenerator::RGBA, options->GetSunlightMultiplier(), true, 0.0f);
+    const bool toneMapped = m_View.GetHDR();
     std::vector<std::uint8_t> memory(texels * 4);
-    sky::TextureGenerator::Make2DSkyImage(sky, static_cast<int>(rows), static_cast<int>(columns), memory.data(),
-                                          sky::TextureGenerator::RGBA, exposure, false, 0.0f);
+    for (std::size_t i = 0; i < memory.size(); ++i) {
+        const float exposed = std::max(colours[i], 0.0f);
+        const float shown = i % 4 == 3 ? 1.0f : toneMapped ? 1.0f - std::exp(-exposed) : std::min(exposed, 1.0f);
+        memory[i] = static_cast<std::uint8_t>(std::lround(255.0f * shown));
+    }
     const bool tga = path.find(".tga") != std::string::npos;
     return WritePixelsToFile(Ogre::PixelBox(columns, rows, 1, Ogre::PF_BYTE_RGBA, memory.data()), path,
                              tga ? Ogre::PF_R8G8B8A8 : Ogre::PF_R8G8B8);

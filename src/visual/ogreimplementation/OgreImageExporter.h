@@ -25,7 +25,8 @@ public:
 
     // The current view drawn once more into an image file: 8-bit RGB, or float RGB for an HDR file.
     base::Result Screenshot(const std::string& path, bool hdrFile);
-    // The sky gradient, rows elevations (zenith first) × columns azimuths; HDR files hold floats.
+    // The sky gradient, rows elevations (zenith first) × columns azimuths. HDR files hold the linear
+    // sky colour × sunlight multiplier × HDR divisor; 8-bit files show the sky as the view does.
     base::Result SaveSkyTexture(const std::string& path, unsigned rows, unsigned columns, unsigned bits);
     // The six faces of a cube map of sky and clouds, named after path (path_bottom.ext …).
     base::Result SaveCloudTexture(const std::string& path, bool includeSkyColour, bool hdr, float exposure,

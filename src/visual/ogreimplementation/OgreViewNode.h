@@ -257,7 +257,8 @@ public:
     //
     // The current view drawn once more into an image file: 8-bit RGB, or float RGB for an HDR file.
     base::Result Screenshot(const std::string& path, bool hdrFile);
-    // The sky gradient, rows elevations (zenith first) × columns azimuths; HDR files hold floats.
+    // The sky gradient, rows elevations (zenith first) × columns azimuths. HDR files hold the linear
+    // sky colour × sunlight multiplier × HDR divisor; 8-bit files show the sky as the view does.
     base::Result SaveSkyTexture(const std::string& path, unsigned rows, unsigned columns, unsigned bits);
     // The six faces of a cube map of sky and clouds, named after path (path_bottom.ext …). A render
     // cancelled through the progress reporter is no error, but not every face is there: its result
