@@ -10,6 +10,8 @@
 
 #include <OgreException.h>
 #include <OgreRenderWindow.h>
+#include <Overlay/OgreOverlay.h>
+#include <Overlay/OgreOverlayContainer.h>
 #include <Overlay/OgreOverlayElement.h>
 #include <Overlay/OgreOverlayManager.h>
 #include <gtest/gtest.h>
@@ -150,7 +152,18 @@ TEST(FrameListenerWithoutOverlay, ShowingAMissingStatisticsOverlayFailsAndANewVi
     InputRecorder input;
     LoopHost first;
     ASSERT_TRUE(first.loop.Start(OgreEngine::DefaultDataDirectory(), &input, &input, false));
-    Ogre::OverlayManager::getSingleton().destroy("Core/DebugOverlay");
+    Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
+    overlays.destroy("Core/DebugOverlay");
+    // The overlay belongs to the engine, which outlives this test: it is put back (its elements
+    // are still there) for the views of the tests that follow in this process.
+    struct RestoreOverlay {
+        ~RestoreOverlay() {
+            Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
+            Ogre::Overlay* overlay = overlays.create("Core/DebugOverlay");
+            overlay->setZOrder(500);
+            overlay->add2D(static_cast<Ogre::OverlayContainer*>(overlays.getOverlayElement("Core/StatPanel")));
+        }
+    } restoreAtEnd;
     try {
         first.loop.GetFrameListener()->ShowDebugOverlay(true);
         ADD_FAILURE() << "no exception";
