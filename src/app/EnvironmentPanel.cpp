@@ -3,6 +3,7 @@
 #include "app/NephoraOptions.h"
 #include "app/wxSkyPanel.h"
 #include "base/EnvironmentVariables.h"
+#include "base/TextFunctions.h"
 #include "scene/Scene.h"
 #include "visual/ogreimplementation/OgreEngine.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
@@ -23,9 +24,6 @@ using velk::visual::ogreimplementation::OgreViewNode;
 namespace {
 
 constexpr int PreviewSize = 64;
-
-// The text after the last separator of a path.
-std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
 
 // Caption, slider and value label in one row, made in that order.
 wxStaticText* AddSliderRow(wxWindow* parent, wxSizer& column, const wxString& caption, int id, int value,
@@ -132,7 +130,8 @@ void EnvironmentPanel::OnSliderChanged(wxScrollEvent& event) {
 }
 
 void EnvironmentPanel::ShowTextureName() {
-    m_TextureName->ChangeValue(wxString::FromUTF8(FileNameOf(m_Options.strings[NephoraOptions::SunFlareTexture])));
+    m_TextureName->ChangeValue(
+        wxString::FromUTF8(velk::base::FileNameOf(m_Options.strings[NephoraOptions::SunFlareTexture])));
 }
 
 // The preview shows "suntex.jpg" of the workspace, the view's small copy of the sun it shows, or

@@ -15,6 +15,7 @@
 #include "base/DebugBuf.h"
 #include "base/EnvironmentVariables.h"
 #include "base/SmartPtr.h"
+#include "base/TextFunctions.h"
 #include "clouds/CellularCloudNode.h"
 #include "clouds/CloudInterface.h"
 #include "graph/camera/CameraInterface.h"
@@ -50,9 +51,6 @@ constexpr std::size_t MaximumPerspectiveLength = 64 * 1024;
 std::string DataPath(const std::string& name) {
     return velk::visual::ogreimplementation::OgreEngine::DefaultDataDirectory() + "/" + name;
 }
-
-// The text after the last separator of a path.
-std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
 
 } // namespace
 
@@ -268,7 +266,7 @@ void NephoraFrame::UpdateViewMenu() {
 }
 
 void NephoraFrame::UpdateTitle() {
-    SetTitle(wxString("Nephora - ") + wxString::FromUTF8(FileNameOf(GetDocumentPath())));
+    SetTitle(wxString("Nephora - ") + wxString::FromUTF8(velk::base::FileNameOf(GetDocumentPath())));
 }
 
 const std::string& NephoraFrame::GetDocumentPath() const {

@@ -135,4 +135,6 @@ std::string stringof(float value) {
     return buffer;
 }
 
+std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
+
 } // namespace velk::base

@@ -22,6 +22,10 @@ std::string ExtractDelimited(std::string& text, const std::string& delimiter);
 // must see which delimiter ended a part. The returned part never includes the delimiter.
 std::string ExtractDelimited(std::string& text, const std::string& delimiter, bool keepDelimiter);
 
+// The file-name part of a path: the text after the last "/" or "\\" (paths from older files use
+// the latter), the whole path when it has neither.
+std::string FileNameOf(const std::string& path);
+
 // The first white-space-separated word of text ("" when there is none).
 std::string NextName(const std::string& text);
 

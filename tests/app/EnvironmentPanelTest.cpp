@@ -20,6 +20,7 @@ using nephora::tests::ClickButton;
 using nephora::tests::FindControl;
 using nephora::tests::MoveSlider;
 using nephora::tests::ReleaseSlider;
+using nephora::tests::ValueLabelOf;
 
 namespace {
 
@@ -37,16 +38,6 @@ protected:
 
     std::string TextureName() {
         return FindControl<wxTextCtrl>(*panel, EnvironmentPanel::TextureNameId).GetValue().utf8_string();
-    }
-    // The value label: the static text after the slider in its row.
-    std::string LabelOf(int sliderId) {
-        wxWindow& slider = FindControl<wxSlider>(*panel, sliderId);
-        const wxWindowList& siblings = slider.GetParent()->GetChildren();
-        for (auto it = siblings.begin(); it != siblings.end(); ++it)
-            if (*it == &slider)
-                if (auto* label = dynamic_cast<wxStaticText*>(*std::next(it)))
-                    return label->GetLabel().utf8_string();
-        return "<no label>";
     }
 
     NephoraOptions options;
@@ -88,8 +79,8 @@ TEST_F(EnvironmentPanelTest, SlidersLabelWhileMovingAndKeepTheirValueWhenRelease
     wxSlider& brightness = FindControl<wxSlider>(*panel, EnvironmentPanel::BrightnessId);
     MoveSlider(scale, 12);
     MoveSlider(brightness, 30);
-    EXPECT_EQ(LabelOf(EnvironmentPanel::ScaleId), "1.2");
-    EXPECT_EQ(LabelOf(EnvironmentPanel::BrightnessId), "1.5");
+    EXPECT_EQ(ValueLabelOf(FindControl<wxSlider>(*panel, EnvironmentPanel::ScaleId)), "1.2");
+    EXPECT_EQ(ValueLabelOf(FindControl<wxSlider>(*panel, EnvironmentPanel::BrightnessId)), "1.5");
     EXPECT_FLOAT_EQ(options.sunFlareScale, 1.0f);
     EXPECT_FLOAT_EQ(options.sunFlareBrightness, 1.0f);
     ReleaseSlider(scale);
@@ -105,8 +96,8 @@ TEST_F(EnvironmentPanelTest, TheFillShowsTheOptions) {
     panel->FillSunFlare();
     EXPECT_EQ(FindControl<wxSlider>(*panel, EnvironmentPanel::ScaleId).GetValue(), 25);
     EXPECT_EQ(FindControl<wxSlider>(*panel, EnvironmentPanel::BrightnessId).GetValue(), 5);
-    EXPECT_EQ(LabelOf(EnvironmentPanel::ScaleId), "2.5");
-    EXPECT_EQ(LabelOf(EnvironmentPanel::BrightnessId), "0.25");
+    EXPECT_EQ(ValueLabelOf(FindControl<wxSlider>(*panel, EnvironmentPanel::ScaleId)), "2.5");
+    EXPECT_EQ(ValueLabelOf(FindControl<wxSlider>(*panel, EnvironmentPanel::BrightnessId)), "0.25");
     EXPECT_EQ(TextureName(), "flare.png");
 }
 

@@ -20,6 +20,7 @@ using nephora::tests::MoveSlider;
 using nephora::tests::ReleaseSlider;
 using nephora::tests::RunningFrame;
 using nephora::tests::SelectRadio;
+using nephora::tests::ValueLabelOf;
 using velk::visual::ogreimplementation::OgreViewNode;
 
 namespace {
@@ -34,16 +35,6 @@ protected:
     }
 
     wxSlider& Slider(int id) { return FindControl<wxSlider>(*panel, id); }
-    // The value label beside a slider: the static text that follows it in its row.
-    std::string LabelOf(int sliderId) {
-        wxWindow& slider = Slider(sliderId);
-        const wxWindowList& siblings = slider.GetParent()->GetChildren();
-        for (auto it = siblings.begin(); it != siblings.end(); ++it)
-            if (*it == &slider)
-                if (auto* label = dynamic_cast<wxStaticText*>(*std::next(it)))
-                    return label->GetLabel().ToStdString();
-        return "<no label>";
-    }
     float SunlightMultiplier() { return view->GetShaderOptions()->GetSunlightMultiplier(); }
 
     RunningFrame program{"nephora-main-panel"};
@@ -54,14 +45,14 @@ protected:
 TEST_F(MainPanelTest, StartUpFillsTheControlsFromTheView) {
     EXPECT_EQ(Slider(MainPanel::RealtimeDetailId).GetValue(), view->GetCloudLayers());
     EXPECT_EQ(Slider(MainPanel::CubemapDetailId).GetValue(), view->GetCubeLayers() * 63 / 255);
-    EXPECT_EQ(LabelOf(MainPanel::CloudDistanceId), "40 km");
+    EXPECT_EQ(ValueLabelOf(Slider(MainPanel::CloudDistanceId)), "40 km");
     EXPECT_EQ(Slider(MainPanel::CloudDistanceId).GetValue(), 40);
     // The options' size 256 is 2^8.
     EXPECT_EQ(Slider(MainPanel::CubemapSizeId).GetValue(), 8);
-    EXPECT_EQ(LabelOf(MainPanel::CubemapSizeId), "256");
+    EXPECT_EQ(ValueLabelOf(Slider(MainPanel::CubemapSizeId)), "256");
     // The shader options' multiplier 1.25 on the exponential exposure scale.
     EXPECT_EQ(Slider(MainPanel::ExposureId).GetValue(), static_cast<int>(1000.0f * (std::log(1.25f) + 3.0f) / 6.0f));
-    EXPECT_EQ(LabelOf(MainPanel::ExposureId), "1.25");
+    EXPECT_EQ(ValueLabelOf(Slider(MainPanel::ExposureId)), "1.25");
     EXPECT_EQ(FindControl<wxRadioBox>(*panel, MainPanel::OnScreenId).GetSelection(), view->GetSkyRenderOption());
     EXPECT_EQ(view->GetAlwaysDraw(), view->GetSkyRenderOption() == OgreViewNode::SkyRenderLive);
     EXPECT_EQ(FindControl<wxCheckBox>(*panel, MainPanel::HdrId).GetValue(), view->GetHDR());
@@ -100,7 +91,7 @@ TEST_F(MainPanelTest, SlidersLabelWhileMovingAndApplyWhenReleased) {
         const float distance = view->GetMaxCloudDistance();
         wxSlider& slider = Slider(c.slider);
         MoveSlider(slider, c.value);
-        EXPECT_EQ(LabelOf(c.slider), c.movingLabel);
+        EXPECT_EQ(ValueLabelOf(Slider(c.slider)), c.movingLabel);
         // Nothing reaches the view while the thumb moves.
         EXPECT_EQ(view->GetCloudLayers(), layers);
         EXPECT_EQ(view->GetCubeLayers(), cubeLayers);
@@ -108,7 +99,7 @@ TEST_F(MainPanelTest, SlidersLabelWhileMovingAndApplyWhenReleased) {
         EXPECT_EQ(SunlightMultiplier(), multiplier);
         EXPECT_EQ(view->GetMaxCloudDistance(), distance);
         ReleaseSlider(slider);
-        EXPECT_EQ(LabelOf(c.slider), c.appliedLabel);
+        EXPECT_EQ(ValueLabelOf(Slider(c.slider)), c.appliedLabel);
         c.check(*view);
     }
     // The size reaches the options too, which keep it for the next run.
@@ -124,10 +115,10 @@ TEST_F(MainPanelTest, DefaultsResetTheRenderSettings) {
     EXPECT_EQ(Slider(MainPanel::RealtimeDetailId).GetValue(), 18);
     EXPECT_EQ(Slider(MainPanel::CubemapDetailId).GetValue(), 50);
     EXPECT_EQ(Slider(MainPanel::ExposureId).GetValue(), 268);
-    EXPECT_EQ(LabelOf(MainPanel::RealtimeDetailId), "30%");
-    EXPECT_EQ(LabelOf(MainPanel::CubemapDetailId), "80%");
-    EXPECT_EQ(LabelOf(MainPanel::ExposureId), "0.25");
-    EXPECT_EQ(LabelOf(MainPanel::CubemapSizeId), "512");
+    EXPECT_EQ(ValueLabelOf(Slider(MainPanel::RealtimeDetailId)), "30%");
+    EXPECT_EQ(ValueLabelOf(Slider(MainPanel::CubemapDetailId)), "80%");
+    EXPECT_EQ(ValueLabelOf(Slider(MainPanel::ExposureId)), "0.25");
+    EXPECT_EQ(ValueLabelOf(Slider(MainPanel::CubemapSizeId)), "512");
     EXPECT_EQ(Slider(MainPanel::CubemapSizeId).GetValue(), 9);
     EXPECT_EQ(view->GetCloudLayers(), 18);
     EXPECT_EQ(view->GetCubeLayers(), 204);

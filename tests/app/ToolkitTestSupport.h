@@ -8,10 +8,12 @@
 #include <wx/dialog.h>
 #include <wx/radiobox.h>
 #include <wx/slider.h>
+#include <wx/stattext.h>
 #include <wx/window.h>
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -99,6 +101,16 @@ inline void SelectRadio(wxRadioBox& box, int selection) {
     selected.SetEventObject(&box);
     selected.SetInt(selection);
     box.GetEventHandler()->ProcessEvent(selected);
+}
+
+// The value label beside a slider: the static text made right after it, in its row.
+inline std::string ValueLabelOf(wxSlider& slider) {
+    const wxWindowList& siblings = slider.GetParent()->GetChildren();
+    for (auto it = siblings.begin(); it != siblings.end(); ++it)
+        if (*it == &slider && std::next(it) != siblings.end())
+            if (auto* label = dynamic_cast<wxStaticText*>(*std::next(it)))
+                return label->GetLabel().utf8_string();
+    return "<no label>";
 }
 
 // The window `id` below `parent`, of kind T; fails the test when there is none.

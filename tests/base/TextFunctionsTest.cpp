@@ -176,5 +176,18 @@ TEST(Stringof, FormatsIntegersAsDecimalAndFloatsInShortestGeneralForm) {
     EXPECT_EQ(stringof(-3.0e-7f), "-3e-07");
 }
 
+TEST(FileNameOf, TakesTheTextAfterTheLastSeparatorOfEitherKind) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Cloud Presets/Example.cloud.xml", "Example.cloud.xml"},
+        {"C:\\Skies\\sun.dds", "sun.dds"},
+        {"mixed\\folders/flare.png", "flare.png"},
+        {"bare.jpg", "bare.jpg"},
+        {"folder/", ""},
+        {"", ""},
+    };
+    for (const auto& [path, name] : cases)
+        EXPECT_EQ(FileNameOf(path), name) << path;
+}
+
 } // namespace
 } // namespace velk::base

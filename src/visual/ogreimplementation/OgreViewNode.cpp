@@ -1,5 +1,6 @@
 #include "visual/ogreimplementation/OgreViewNode.h"
 
+#include "base/TextFunctions.h"
 #include "math/Angles.h"
 #include "visual/ogreimplementation/OgreCameraController.h"
 #include "visual/ogreimplementation/OgreCloudInterface.h"
@@ -535,7 +536,7 @@ void OgreViewNode::SetSunScale(float scale) {
 // shows is also written as "suntex.jpg" in the current directory, for the sun-flare preview.
 void OgreViewNode::SetSunTexture(const std::string& path) {
     try {
-        const std::string name = path.substr(path.find_last_of("/\\") + 1);
+        const std::string name = base::FileNameOf(path);
         const std::string target = TexturePath(name);
         std::error_code error;
         const bool same = target == path || std::filesystem::equivalent(target, path, error);
