@@ -104,14 +104,8 @@ protected:
         event.SetInt(value);
         control->ProcessWindowEvent(event);
     }
-    void MoveExposure(int position) const {
-        panel->GetExposureSlider()->SetValue(position);
-        Send(panel->GetExposureSlider(), wxEVT_SLIDER, position);
-    }
-    void Tick(int id, bool ticked) const {
-        Find<wxCheckBox>(id)->SetValue(ticked);
-        Send(Find<wxCheckBox>(id), wxEVT_CHECKBOX, ticked);
-    }
+    void MoveExposure(int position) const { nephora::tests::MoveSlider(*panel->GetExposureSlider(), position); }
+    void Tick(int id, bool ticked) const { nephora::tests::ClickCheckBox(*Find<wxCheckBox>(id), ticked); }
     void Type(int id, const char* text) const {
         Find<wxTextCtrl>(id)->ChangeValue(text);
         Send(Find<wxTextCtrl>(id), wxEVT_TEXT);

@@ -67,14 +67,7 @@ protected:
     std::string Label(int id) const { return Text(panel->GetValueLabel(id)->GetLabel()); }
 
     // The events a user's hand makes the toolkit send, from the control itself.
-    void MoveSlider(int id, int position) const {
-        wxSlider* slider = Slider(id);
-        slider->SetValue(position);
-        wxCommandEvent event(wxEVT_SLIDER, id);
-        event.SetEventObject(slider);
-        event.SetInt(position);
-        slider->ProcessWindowEvent(event);
-    }
+    void MoveSlider(int id, int position) const { nephora::tests::MoveSlider(*Slider(id), position); }
     void ChooseDate(const wxDateTime& date) const {
         wxCalendarCtrl* calendar = panel->GetCalendar();
         calendar->SetDate(date);
