@@ -32,7 +32,9 @@ TEST(ViewStartup, StartsFromTheSavedConfigurationAndShutsDownInOrder) {
         EXPECT_EQ(root->getRenderSystem()->getName(), "OpenGL Rendering Subsystem");
         EXPECT_EQ(root->getRenderSystem()->getConfigOptions().at("VSync").currentValue, "No");
         Ogre::RenderWindow* window = host.loop.GetView()->GetRenderWindow();
-        EXPECT_EQ(window->getName(), "ogreView1");
+        // Views are numbered in the order the process makes them.
+        EXPECT_EQ(host.loop.GetView()->GetNumber(), OgreEngine::GetViewCount());
+        EXPECT_EQ(window->getName(), "ogreView" + std::to_string(OgreEngine::GetViewCount()));
         EXPECT_EQ(window->getWidth(), unsigned(TestWidth));
         EXPECT_EQ(window->getHeight(), unsigned(TestHeight));
 
@@ -55,6 +57,13 @@ TEST(ViewStartupFailure, AMissingDataDirectoryLeavesTheLoopWithoutAView) {
     auto frame = host.loop.LockFrame();
     host.loop.FinishFrame(true);
     EXPECT_TRUE(host.resizes.empty());
+
+    // The failed start leaves no engine behind: a start with the right data in the same process
+    // finds its render system.
+    EXPECT_EQ(OgreEngine::GetRoot(), nullptr);
+    LoopHost second;
+    EXPECT_TRUE(second.loop.Start(OgreEngine::DefaultDataDirectory(), &input, &input, false));
+    EXPECT_TRUE(second.loop.HasView());
 }
 
 // The result of a start that fails carries the engine's reason (a file of the missing data

@@ -33,7 +33,6 @@ struct EngineState {
     std::unique_ptr<Ogre::Timer> idleTimer;
     std::set<OgreView*> liveViews;
     std::vector<std::unique_ptr<OgreViewManualResourceLoader>> retiredLoaders;
-    bool shutdownAtExitRegistered = false;
 };
 
 EngineState& State() {
@@ -45,8 +44,8 @@ constexpr int MostDetailedLogging = 3;
 
 // At process exit whatever the program left running is shut down in the safe order. This must
 // run before the static data of the plug-ins goes (the image codec's codec list, for one): exit
-// handlers run in the reverse order of their registration, so it is registered after the Root
-// has loaded the plug-ins.
+// handlers run in the reverse order of their registration, so it is registered after each Root
+// has loaded the plug-ins; the handlers after the first find nothing left to do.
 // Views still alive then (a program that leaked them) hold engine objects: the engine is left to
 // the operating system rather than destroyed under them, or later, after the plug-ins' data.
 void ShutdownAtExit() {
@@ -90,10 +89,9 @@ Ogre::Root& OgreEngine::StartRoot(const std::string& dataDirectory) {
     // The overlay system registers the overlay and font script loaders: it must exist before the
     // resource groups are initialised.
     state.overlaySystem = std::make_unique<Ogre::OverlaySystem>();
-    if (!state.shutdownAtExitRegistered) {
-        std::atexit(ShutdownAtExit);
-        state.shutdownAtExitRegistered = true;
-    }
+    // Once per Root: a Root made again after a shutdown loads the plug-ins again, and their static
+    // data is registered for exit anew, after any earlier registration of ours.
+    std::atexit(ShutdownAtExit);
     return *state.root;
 }
 

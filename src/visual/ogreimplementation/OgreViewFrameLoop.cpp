@@ -12,6 +12,7 @@
 #include <OgreRoot.h>
 #include <OgreTimer.h>
 
+#include <optional>
 #include <utility>
 
 namespace velk::visual::ogreimplementation {
@@ -33,6 +34,7 @@ base::Result OgreViewFrameLoop::Start(const std::string& dataDirectory,
     if (m_View)
         return {};
     const std::string directory = dataDirectory.empty() ? dataDirectory : dataDirectory + "/";
+    std::optional<std::string> failure;
     try {
         constexpr bool NoVSync = true;
         m_View = std::make_shared<OgreView>(m_Left, m_Top, m_Width, m_Height, directory, NoVSync, m_ParentWindow);
@@ -44,12 +46,17 @@ base::Result OgreViewFrameLoop::Start(const std::string& dataDirectory,
     } catch (const Ogre::Exception& error) {
         // Only the description: the exception may come from a render system that the failed
         // start-up has already unloaded, and its full description reads that library's strings.
-        std::string reason = error.getDescription();
-        m_FrameListener.reset();
-        m_View.reset();
-        return base::Result::Failure(std::string(), std::move(reason));
+        failure = error.getDescription();
     }
-    return {};
+    if (!failure)
+        return {};
+    m_FrameListener.reset();
+    m_View.reset();
+    // An engine that a failed start made (from a wrong data directory, say, without a render
+    // system) would be found by every later start: unless other views use it, it goes, and the
+    // next start begins afresh.
+    OgreEngine::Shutdown();
+    return base::Result::Failure(std::string(), std::move(*failure));
 }
 
 std::unique_lock<std::recursive_timed_mutex> OgreViewFrameLoop::LockFrame() {
