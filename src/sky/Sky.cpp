@@ -687,9 +687,8 @@ void Sky::GetSunPosition(float& azimuth, float& elevation, float hour, float lat
 
 void Sky::UpdateSunPosition() {
     GetSunPosition(m_SunAzimuth, m_SunElevation, m_HourOfTheDay, m_Latitude, m_Longitude, m_Timezone);
-    const float cosElevation = std::cos(m_SunElevation);
-    m_LightDirection = float4{std::sin(m_SunAzimuth) * cosElevation, -std::cos(m_SunAzimuth) * cosElevation,
-                              -std::sin(m_SunElevation), 0.0f};
+    const float4 toSun = DirectionFromSunAngles(m_SunAzimuth, m_SunElevation);
+    m_LightDirection = float4{-toSun.x, -toSun.y, -toSun.z, 0.0f};
 }
 
 // --- Calendar and moon ---
@@ -755,9 +754,8 @@ float Sky::GetLocalSiderealTime() const {
 void Sky::AscensionDeclinationToAzimuthElevation(float declination, float rightAscension, float& azimuth,
                                                  float& elevation) const {
     // The hour angle H = LST − α counts from the meridian; the sun's horizon formula counts it from
-    // local midnight (c = H + π). Its azimuth counts from the noon sun towards the evening side, so
-    // the direction to the body is (−sin A·cos E, cos A·cos E, sin E) — in the form
-    // (cos e·sin a, cos e·cos a, sin e) that means a = −A.
+    // local midnight (c = H + π). Its azimuth A counts from the south towards the west; the moon's
+    // counts towards the east, so a = −A.
     const float c = GetLocalSiderealTime() - rightAscension + Pi;
     float sunStyleAzimuth;
     GetSunPosition(sunStyleAzimuth, elevation, m_Latitude, declination, 12.0f * c / Pi);

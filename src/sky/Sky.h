@@ -47,10 +47,10 @@ namespace velk::sky {
 // scatters sunlight (Rayleigh by gas, Mie by haze) and absorbs it (ozone), lit by a sun placed by
 // date, clock time, time zone and place. All single precision.
 //
-// Frame: positions are in a local frame anchored at the ground point below the viewer, x and y
-// horizontal, z up, in km; the planet's centre is at (0, 0, −R). The sun's light direction
-// S = (sin A·cos E, −cos A·cos E, −sin E) for sun azimuth A and elevation E; A counts from the
-// noon sun, so the noon sun lies on the +y side and the morning sun on +x.
+// Frame: positions are in the world's frame anchored at the ground point below the viewer, x east,
+// y north, z up, in km; the planet's centre is at (0, 0, −R). The sun's light direction
+// S = (sin A·cos E, cos A·cos E, −sin E) for sun azimuth A and elevation E; A counts from the south
+// towards the west (from the noon sun north of the tropics), so the morning sun lies to the east.
 //
 // Use: construct, set or stream properties, call TimeStep (so that βR, βM, βO and S are current),
 // then query. The first query that needs sunlight builds the 256 × 256 optical-depth lookup table;
@@ -169,9 +169,8 @@ public:
     float GetSiderealTimeAtGreenwich() const;
     float GetLocalSiderealTime() const;
     // Horizon position of a body at a declination and right ascension (radians), for this sky's
-    // time and place, in the form GetMoonPosition returns: the unit direction
-    // (cos e·sin a, cos e·cos a, sin e) points at the body in the local frame, the same frame as
-    // GetDirectionToSun.
+    // time and place, in the form GetMoonPosition returns (DirectionFromMoonAngles turns it into
+    // the direction to the body in the frame of GetDirectionToSun).
     void AscensionDeclinationToAzimuthElevation(float declination, float rightAscension, float& azimuth,
                                                 float& elevation) const;
 

@@ -2,14 +2,31 @@
 
 #include "sky/float4.h"
 
+#include <cmath>
+
 namespace velk::sky {
 
 // The abstract sky model, as the renderer and the sky texture generators see it. Units:
-// kilometres, radians, hours; positions are float4 in the model's local frame (anchored at the
-// ground point below the viewer, x and y horizontal, z up; the planet's centre at (0, 0, −R)),
-// directions unit float4 in that frame. The noon sun lies on the +y side, the morning sun on +x.
+// kilometres, radians, hours; positions are float4 in the model's local frame, which is the
+// world's: anchored at the ground point below the viewer, x east, y north, z up, the planet's
+// centre at (0, 0, −R); directions are unit float4 in that frame. At northern mid-latitudes the
+// noon sun lies to the south (−y), the morning sun to the east (+x).
 //
 // The virtual operations are listed in their fixed slot order; velk::sky::Sky implements them.
+// The direction to a body the sun's angles place: azimuth A from the south towards the west (so
+// from the noon sun north of the tropics), elevation E above the horizon.
+inline float4 DirectionFromSunAngles(float azimuth, float elevation) {
+    const float c = std::cos(elevation);
+    return {-std::sin(azimuth) * c, -std::cos(azimuth) * c, std::sin(elevation), 0.0f};
+}
+
+// The direction to the moon from the angles GetMoonPosition gives: its azimuth a counts from the
+// south towards the east.
+inline float4 DirectionFromMoonAngles(float azimuth, float elevation) {
+    const float c = std::cos(elevation);
+    return {std::sin(azimuth) * c, -std::cos(azimuth) * c, std::sin(elevation), 0.0f};
+}
+
 class SkyInterface {
 public:
     // Slots 0–25: the properties the interface carries, getter before setter.

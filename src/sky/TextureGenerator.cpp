@@ -99,10 +99,8 @@ float ElevationOfIndex(int k, int n) {
     return std::asin(-y);
 }
 
-float4 Direction(float azimuth, float elevation) {
-    const float c = std::cos(elevation);
-    return {-std::sin(azimuth) * c, std::cos(azimuth) * c, std::sin(elevation), 0.0f};
-}
+// Texture columns count azimuth as the sun's angles do: from the south towards the west.
+float4 Direction(float azimuth, float elevation) { return DirectionFromSunAngles(azimuth, elevation); }
 
 // The fast-sky texel: in-scatter × exposure, exchanged for the format, as halves or floats.
 void WriteFastTexel(unsigned char* target, float4 texel, float exposure, ColourFormat format, bool half) {

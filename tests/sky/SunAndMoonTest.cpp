@@ -51,13 +51,14 @@ void DirectionToSun(Sky& sky, float* direction) {
     direction[2] = d.z;
 }
 
-// The renderer's moon direction (cos e·sin a, cos e·cos a, sin e).
+// The renderer's moon direction.
 void DirectionToMoon(const Sky& sky, float* direction) {
     float azimuth, elevation;
     sky.GetMoonPosition(azimuth, elevation);
-    direction[0] = std::cos(elevation) * std::sin(azimuth);
-    direction[1] = std::cos(elevation) * std::cos(azimuth);
-    direction[2] = std::sin(elevation);
+    const float4 d = velk::sky::DirectionFromMoonAngles(azimuth, elevation);
+    direction[0] = d.x;
+    direction[1] = d.y;
+    direction[2] = d.z;
 }
 
 const EphemerisCase& NamedCase(const std::string& name) {
@@ -75,7 +76,7 @@ TEST(SunPosition, DefaultSkyAtNoon) {
     EXPECT_NEAR(sky.GetSunAzimuth() * kDegrees, 3.316, 0.02);
     const float4 s = sky.GetDirectionToSun();
     EXPECT_NEAR(-s.x, 0.0490f, 0.0005f);
-    EXPECT_NEAR(-s.y, -0.8450f, 0.0005f);
+    EXPECT_NEAR(-s.y, 0.8450f, 0.0005f);
     EXPECT_NEAR(-s.z, -0.5326f, 0.0005f);
     EXPECT_EQ(s.w, 0.0f);
 }
@@ -86,25 +87,33 @@ TEST(SunPosition, StandsOverheadAtTheSubsolarLatitude) {
     EXPECT_NEAR(elevation, 3.14159265f / 2.0f, 0.001f);
 }
 
-// The morning sun lies on the +x side, the evening sun on −x, the noon sun on +y (in the northern
-// mid-latitudes), and the sun is below the horizon at midnight.
-TEST(SunPosition, MovesThroughTheLocalFrameInTheDesignedSense) {
+// In the world's frame (x east, y north, z up) the morning sun lies to the east, the evening sun to
+// the west, the noon sun to the south at northern mid-latitudes and to the north at southern ones,
+// and the sun is below the horizon at midnight.
+TEST(SunPosition, RisesInTheEastAndStandsSouthAtNoonInTheNorth) {
     struct Case {
         float hour;
         int xSign, ySign, zSign;
     };
-    for (const Case& c : {Case{8.0f, 1, 0, 1}, Case{12.0f, 0, 1, 1}, Case{16.0f, -1, 0, 1}, Case{0.0f, 0, -1, -1}}) {
-        Sky sky = SkyAt(2007, 172, c.hour, 0.0f, 53.0f, 0.0f);
-        const float4 d = sky.GetDirectionToSun();
-        SCOPED_TRACE(c.hour);
-        if (c.xSign != 0) {
-            EXPECT_GT(d.x * float(c.xSign), 0.3f);
+    struct Place {
+        float latitude;
+        int noonSign; // of y at noon
+    };
+    for (const Place& place : {Place{53.0f, -1}, Place{-35.0f, 1}})
+        for (const Case& c : {Case{8.0f, 1, 0, 1}, Case{12.0f, 0, place.noonSign, 1}, Case{16.0f, -1, 0, 1},
+                              Case{0.0f, 0, -place.noonSign, -1}}) {
+            Sky sky = SkyAt(2007, 172, c.hour, 0.0f, place.latitude, 0.0f);
+            SCOPED_TRACE(place.latitude);
+            const float4 d = sky.GetDirectionToSun();
+            SCOPED_TRACE(c.hour);
+            if (c.xSign != 0) {
+                EXPECT_GT(d.x * float(c.xSign), 0.3f);
+            }
+            if (c.ySign != 0) {
+                EXPECT_GT(d.y * float(c.ySign), 0.3f);
+            }
+            EXPECT_GT(d.z * float(c.zSign), 0.05f);
         }
-        if (c.ySign != 0) {
-            EXPECT_GT(d.y * float(c.ySign), 0.3f);
-        }
-        EXPECT_GT(d.z * float(c.zSign), 0.05f);
-    }
 }
 
 TEST(SunPosition, HoursPastMidnightRepeatTheDay) {

@@ -16,7 +16,8 @@ import json, math, sys
 sun = json.load(open(sys.argv[1]))["direction_to_sun"]
 moon = json.load(open(sys.argv[2]))
 a, e = moon["azimuth"], moon["elevation"]
-expected = (math.cos(e) * math.sin(a), math.cos(e) * math.cos(a), math.sin(e))
+# World axes x east, y north, z up; the moon's azimuth counts from the south towards the east.
+expected = (math.cos(e) * math.sin(a), -math.cos(e) * math.cos(a), math.sin(e))
 if any(abs(x - y) > 1e-6 for x, y in zip(moon["direction"], expected)):
     sys.exit("direction %r does not match the angles" % moon["direction"])
 angle = math.degrees(math.acos(max(-1.0, min(1.0, sum(x * y for x, y in zip(sun, moon["direction"]))))))

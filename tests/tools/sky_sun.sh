@@ -14,8 +14,10 @@ def near(a, b, t): return abs(a - b) <= t
 if not near(math.degrees(d["elevation"]), 32.18, 0.02): sys.exit("elevation %r" % d["elevation"])
 if not near(math.degrees(d["azimuth"]), 3.32, 0.02): sys.exit("azimuth %r" % d["azimuth"])
 if not near(d["elevation_degrees"], math.degrees(d["elevation"]), 1e-9): sys.exit("degrees disagree")
+# World axes x east, y north, z up: the noon sun stands in the south, a little to the west, so
+# its light travels north, a little east, and down.
 s = d["light_direction"]
-for got, want in zip(s, (0.049, -0.845, -0.533)):
+for got, want in zip(s, (0.049, 0.845, -0.533)):
     if not near(got, want, 0.001): sys.exit("light direction %r" % s)
 if any(not near(a, -b, 1e-12) for a, b in zip(d["direction_to_sun"], s)): sys.exit("direction to sun is not -S")
 ' <"$work/stdout" || fail "the default noon sun is wrong"

@@ -297,6 +297,80 @@ TEST_F(OgreViewImages, NeighbouringFacesJoinAtTheirEdgesAndTheSunsFaceIsTheBrigh
             brightestFace = face;
     }
     EXPECT_EQ(FaceNames[brightestFace], std::string(FaceNames[sunFace]));
+    // The default sky stands at 53° north at noon: in the world (x east, y north, z up) the sun is
+    // in the south, so the light travels north and the face looking south is the brightest.
+    EXPECT_LT(toSun.y, -0.8f);
+    EXPECT_EQ(FaceNames[brightestFace], std::string("back"));
+}
+
+// The sky box of the real-time cube-map sky shows what the live dome shows, in LDR and HDR: looking
+// toward the sun, away from it, straight up and east, the two pictures agree block by block, and
+// each differs clearly from the other directions' pictures (so the comparison sees the sky's
+// structure).
+TEST_F(OgreViewImages, TheCubeMapSkyShowsWhatTheLiveDomeShows) {
+    view->SetRealTimeClouds(true);
+    const Ogre::Vector3 toSun = -view->GetView()->GetLight()->getDerivedDirection().normalisedCopy();
+    const Ogre::Vector3 horizontal = Ogre::Vector3(toSun.x, toSun.y, 0.0f).normalisedCopy();
+    struct Direction {
+        const char* name;
+        Ogre::Vector3 look, up;
+    };
+    const Direction directions[] = {
+        {"toward the sun", (horizontal + Ogre::Vector3(0, 0, 0.3f)).normalisedCopy(), Ogre::Vector3::UNIT_Z},
+        {"away from the sun", (-horizontal + Ogre::Vector3(0, 0, 0.3f)).normalisedCopy(), Ogre::Vector3::UNIT_Z},
+        {"straight up", Ogre::Vector3::UNIT_Z, horizontal},
+        {"east", Ogre::Vector3(1, 0, 0.1f).normalisedCopy(), Ogre::Vector3::UNIT_Z},
+    };
+    auto pictures = [&] {
+        std::vector<Picture> taken;
+        for (const Direction& d : directions) {
+            const Ogre::Vector3 right = d.look.crossProduct(d.up).normalisedCopy();
+            const Ogre::Vector3 up = right.crossProduct(d.look);
+            camera->LookInDirection(math::Vector3(d.look.x, d.look.y, d.look.z), math::Vector3(up.x, up.y, up.z));
+            for (int step = 0; step < 3; ++step) {
+                view->Redraw();
+                view->TimeStep(1.0f / 30);
+            }
+            taken.push_back(ReadWindow(view->GetView()->GetRenderWindow()));
+        }
+        return taken;
+    };
+    // Mean difference of the 10 × 10 pixel blocks' mean colours, in bytes.
+    auto difference = [](const Picture& a, const Picture& b) {
+        double sum = 0.0;
+        int blocks = 0;
+        for (int by = 0; by + 10 <= a.height; by += 10)
+            for (int bx = 0; bx + 10 <= a.width; bx += 10) {
+                for (int k = 0; k < 3; ++k) {
+                    double ma = 0.0, mb = 0.0;
+                    for (int y = by; y < by + 10; ++y)
+                        for (int x = bx; x < bx + 10; ++x) {
+                            ma += a.At(x, y)[k];
+                            mb += b.At(x, y)[k];
+                        }
+                    sum += std::abs(ma - mb) / 100.0;
+                }
+                ++blocks;
+            }
+        return sum / (3.0 * blocks);
+    };
+    for (const bool hdr : {false, true}) {
+        SCOPED_TRACE(hdr ? "HDR" : "LDR");
+        view->SetHDR(hdr);
+        view->SetCubeMapSky(false);
+        const std::vector<Picture> live = pictures();
+        view->SetCubeMapSky(true);
+        const std::vector<Picture> box = pictures();
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            SCOPED_TRACE(directions[i].name);
+            const double same = difference(live[i], box[i]);
+            EXPECT_LT(same, 4.0);
+            for (std::size_t j = 0; j < live.size(); ++j)
+                if (j != i) {
+                    EXPECT_GT(difference(live[j], box[i]), 2.0 * same) << directions[j].name;
+                }
+        }
+    }
 }
 
 // The stash always gets ".tga" (or ".hdr" with HDR), also right after a ".jpg" export; the

@@ -285,8 +285,10 @@ TEST_F(SkyRendering, FogAndLightsCarryTheSkyToTheShaders) {
     const float4 average{0.2f, 0.3f, 0.4f, 1.0f};
     const float multiplier = 1.25f;
     const Ogre::Vector3 R = Xyz(m_Sky->GetRayleighCoefficients()), M = Xyz(m_Sky->GetMieCoefficients());
+    // The sunlight travels from the sun (azimuth from the south towards the west) towards the
+    // ground, in the world's axes x east, y north, z up.
     const float az = m_Sky->GetSunAzimuth(), el = m_Sky->GetSunElevation();
-    const Ogre::Vector3 sunlight(std::sin(az) * std::cos(el), -std::cos(az) * std::cos(el), -std::sin(el));
+    const Ogre::Vector3 sunlight(std::sin(az) * std::cos(el), std::cos(az) * std::cos(el), -std::sin(el));
 
     for (Ogre::SceneManager* scene : {View().GetMainSceneManager(), View().GetSkyboxSceneManager()}) {
         SCOPED_TRACE(scene->getName());

@@ -17,7 +17,7 @@ void main() {
     vec3 d = normalize(skyDirection);
     vec2 size = vec2(textureSize(fastSky, 0));
     // Column j lies at azimuth 2pij/M; the texture wraps round in azimuth.
-    float azimuth = atan(-d.x, d.y);
+    float azimuth = atan(-d.x, -d.y);
     vec2 table = vec2(azimuth / TwoPi + 0.5 / size.x, ElevationCoordinate(d, size.y));
     vec3 inscatter = texture(fastSky, table).rgb;
     fragColour = vec4(inscatter * PhaseWeightedRatio(d), 1.0);

@@ -15,7 +15,7 @@
 //
 // Table rows, and texels of the 1D table: index k of N is the elevation e with
 // sin e = 1 - 2k/(N - 1), the zenith at index 0 and the nadir at N - 1. Columns of the 2D table:
-// index j of M is the azimuth a = 2pi*j/M, direction (-sin a*cos e, cos a*cos e, sin e) in the world
+// index j of M is the azimuth a = 2pi*j/M, direction (-sin a*cos e, -cos a*cos e, sin e) in the world
 // frame (x east, y north, z up).
 
 uniform vec4 sunDirection;     // light_direction 0: sunlight's direction of travel, world frame

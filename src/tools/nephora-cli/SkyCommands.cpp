@@ -131,7 +131,8 @@ void PrintAngles(float azimuth, float elevation) {
 
 void AddSunCommand(CLI::App& sky) {
     auto* command = sky.add_subcommand(
-        "sun", "Where the sun stands: azimuth (from the noon sun, towards the evening) and elevation");
+        "sun", "Where the sun stands: azimuth (from the south, the noon sun, towards the west) and elevation, and "
+               "the directions in the world (x east, y north, z up)");
     auto options = std::make_shared<TimeAndPlace>();
     AddTimeAndPlaceOptions(command, *options);
     command->callback([options] {
@@ -158,7 +159,8 @@ void AddSunCommand(CLI::App& sky) {
 
 void AddMoonCommand(CLI::App& sky) {
     auto* command = sky.add_subcommand(
-        "moon", "Where the moon stands: azimuth and elevation, direction (cos e sin a, cos e cos a, sin e)");
+        "moon", "Where the moon stands: azimuth (from the south towards the east) and elevation, and the direction "
+                "to it (cos e sin a, -cos e cos a, sin e) in the world (x east, y north, z up)");
     auto options = std::make_shared<TimeAndPlace>();
     AddTimeAndPlaceOptions(command, *options);
     command->callback([options] {
@@ -166,8 +168,7 @@ void AddMoonCommand(CLI::App& sky) {
         const Sky& model = *node;
         float azimuth, elevation;
         model.GetMoonPosition(azimuth, elevation);
-        const float4 direction{std::cos(elevation) * std::sin(azimuth), std::cos(elevation) * std::cos(azimuth),
-                               std::sin(elevation), 0.0f};
+        const float4 direction = velk::sky::DirectionFromMoonAngles(azimuth, elevation);
         if (options->json) {
             const nlohmann::json answer = {{"azimuth", azimuth},
                                            {"elevation", elevation},

@@ -46,7 +46,9 @@ const char* const ScreenshotCameraName = "screenshotCam";
 const char* const HDRCompositor = "HDR";
 
 // The faces in the order of SkyRendering::CubeFaceNames: where the camera looks, and its up for
-// an export and for the stash (the sky box shows the front and back faces turned over).
+// an export and for the stash. Exported faces keep the assembler's orientation (see the help
+// book's cube-map page); stashed faces are upright pictures (the sides with the zenith up, the top
+// with the south up, the bottom with the north up), as the sky box's cube texture takes them.
 struct CubeFace {
     Ogre::Vector3 look;
     Ogre::Vector3 exportUp;
@@ -54,11 +56,11 @@ struct CubeFace {
 };
 const std::array<CubeFace, 6> CubeFaces = {{
     {Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::UNIT_Y, Ogre::Vector3::UNIT_Y},
-    {Ogre::Vector3::UNIT_Z, Ogre::Vector3::UNIT_Y, Ogre::Vector3::UNIT_Y},
-    {Ogre::Vector3::NEGATIVE_UNIT_X, Ogre::Vector3::UNIT_Y, Ogre::Vector3::UNIT_Y},
-    {Ogre::Vector3::UNIT_X, Ogre::Vector3::UNIT_Y, Ogre::Vector3::UNIT_Y},
+    {Ogre::Vector3::UNIT_Z, Ogre::Vector3::UNIT_Y, Ogre::Vector3::NEGATIVE_UNIT_Y},
+    {Ogre::Vector3::NEGATIVE_UNIT_X, Ogre::Vector3::UNIT_Y, Ogre::Vector3::UNIT_Z},
+    {Ogre::Vector3::UNIT_X, Ogre::Vector3::UNIT_Y, Ogre::Vector3::UNIT_Z},
     {Ogre::Vector3::UNIT_Y, Ogre::Vector3::NEGATIVE_UNIT_Z, Ogre::Vector3::UNIT_Z},
-    {Ogre::Vector3::NEGATIVE_UNIT_Y, Ogre::Vector3::UNIT_Z, Ogre::Vector3::NEGATIVE_UNIT_Z},
+    {Ogre::Vector3::NEGATIVE_UNIT_Y, Ogre::Vector3::UNIT_Z, Ogre::Vector3::UNIT_Z},
 }};
 
 const math::Quaternion Identity{1.0f, 0.0f, 0.0f, 0.0f};

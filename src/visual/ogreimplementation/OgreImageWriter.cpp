@@ -32,7 +32,7 @@ std::string LowerExtension(const std::string& fileName) {
     return extension;
 }
 
-// The converted pixels, flipped for TGA, encoded and written; the memory is the caller's. OGRE's
+// The converted pixels, encoded and written; the memory is the caller's. OGRE's
 // codec can write the file itself but does not tell when that fails: the image is encoded in memory
 // and written here, where every failure is seen. A file written in part is removed.
 base::Result Save(std::vector<Ogre::uchar>& memory, unsigned width, unsigned height, Ogre::PixelFormat format,
@@ -44,9 +44,18 @@ base::Result Save(std::vector<Ogre::uchar>& memory, unsigned width, unsigned hei
     try {
         Ogre::Image image;
         image.loadDynamicImage(memory.data(), width, height, 1, format, false);
-        if (extension == ".tga")
+        const bool tga = extension == ".tga";
+        if (tga)
             image.flipAroundX();
         encoded = image.encode(extension.substr(1))->getAsString();
+        // The codec stores a TGA's rows from the bottom and says so in the header; flipped above,
+        // they run from the top, and the header's origin bit (descriptor byte 17, bit 5) says that
+        // instead. Readers that ignore the bit (ImageMagick 6) and readers that honour it (stb,
+        // FreeImage, engines) then all see the picture upright.
+        constexpr std::size_t DescriptorByte = 17;
+        constexpr char TopLeftOrigin = 0x20;
+        if (tga && encoded.size() > DescriptorByte)
+            encoded[DescriptorByte] = static_cast<char>(encoded[DescriptorByte] | TopLeftOrigin);
     } catch (const Ogre::Exception& error) {
         return base::Result::Failure(fileName, error.getDescription());
     }

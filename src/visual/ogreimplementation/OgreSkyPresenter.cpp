@@ -1,5 +1,7 @@
 #include "visual/ogreimplementation/OgreSkyPresenter.h"
 
+#include "sky/SkyInterface.h"
+
 #include "visual/ogreimplementation/OgreHDRListener.h"
 #include "visual/ogreimplementation/OgreImageExporter.h"
 #include "visual/ogreimplementation/OgreLensFlare.h"
@@ -185,9 +187,8 @@ void OgreSkyPresenter::Update(sky::SkyInterface* sky) {
             float azimuth = 0.0f;
             float elevation = 0.0f;
             sky->GetMoonPosition(azimuth, elevation);
-            lensFlare->SetMoonOffset(10000.0f * Ogre::Vector3(std::sin(azimuth) * std::cos(elevation),
-                                                              std::cos(azimuth) * std::cos(elevation),
-                                                              std::sin(elevation)));
+            const sky::float4 toMoon = sky::DirectionFromMoonAngles(azimuth, elevation);
+            lensFlare->SetMoonOffset(10000.0f * Ogre::Vector3(toMoon.x, toMoon.y, toMoon.z));
         }
         m_View.m_ImageExporter->MakeCubeMapBlueSky();
         if (superFastDome) {

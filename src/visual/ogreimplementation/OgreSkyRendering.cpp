@@ -310,10 +310,9 @@ void SetShaderCarriers(Ogre::SceneManager* sceneManager, sky::SkyInterface* sky,
     // fixed-function fog stays off; only the shaders read these.
     sceneManager->setFog(Ogre::FOG_NONE, Colour(extinction * 0.001f), mieShare.x, mieShare.y, mieShare.z);
 
-    const float azimuth = sky->GetSunAzimuth(), elevation = sky->GetSunElevation();
     // The sunlight's direction of travel, from the sun towards the ground.
-    const Ogre::Vector3 sunlight(std::sin(azimuth) * std::cos(elevation), -std::cos(azimuth) * std::cos(elevation),
-                                 -std::sin(elevation));
+    const sky::float4 toSun = sky->GetDirectionToSun();
+    const Ogre::Vector3 sunlight(-toSun.x, -toSun.y, -toSun.z);
 
     std::array<Ogre::Light*, 5> lights{};
     for (int index = 0; index < 5; ++index)
@@ -444,8 +443,11 @@ void RestoreStashedSkyCube(const Ogre::String& stashPath, bool hdr) {
     if (pass->getNumTextureUnitStates() == 0)
         return;
 
+    // The cube texture's layers are +X, -X, +Y, -Y, +Z, -Z; the sky box's program samples the
+    // world direction (x, y, z) at (x, z, y): east, west, up, down, north, south.
+    constexpr int CubeTextureFaces[6] = {3, 2, 1, 0, 4, 5}; // right, left, top, bottom, front, back
     std::vector<Ogre::String> names;
-    for (int face = 0; face < 6; ++face) {
+    for (int face : CubeTextureFaces) {
         const Ogre::String file = CubeFaceFile(stashPath, face, hdr);
         if (!std::ifstream(file, std::ios::binary).is_open())
             return;

@@ -93,10 +93,11 @@ read -r sr sg sb <<< "$(picture region "$work/sunset.png" 0 0.55 1 0.68)"
 read -r nr ng nb <<< "$(picture region "$work/noon-superfast.png" 0 0.55 1 0.68)"
 check "$sr / max($sb, 1) > 1.3 * $nr / max($nb, 1)" "sunset horizon should be redder than noon: $sr $sg $sb vs $nr $ng $nb"
 
-# Clouds, each technique: cloud shows where the cloud is. The cloud box is moved along +x; looking
-# along +y (azimuth 0) and up, +x is to the right, so cloud changes the right of the picture.
+# Clouds, each technique: cloud shows where the cloud is. The cloud box is moved east (+x); looking
+# north (+y, the sky's azimuth 180: it counts from the south) and up, east is to the right, so
+# cloud changes the right of the picture.
 for technique in raytrace slice realtime; do
-    args="--sky $work/noon.xml --view $work/superfast.xml --technique $technique --look-azimuth 0 --look-elevation 35"
+    args="--sky $work/noon.xml --view $work/superfast.xml --technique $technique --look-azimuth 180 --look-elevation 35"
     render "$work/east-clear-$technique.png" --cloud "$work/clear.cloud" $args
     "$cli" props "$work/cloudy.cloud.xml" set CentreX=20000 CloudWidth=40000 Wrap=false --out "$work/east.cloud.xml" > /dev/null || fail "move the cloud east"
     render "$work/east-$technique.png" --cloud "$work/east.cloud.xml" $args
@@ -114,7 +115,7 @@ cp "$here/../../../data/Cloud Presets/Stratocumulus Deck.cloud.xml" "$work/deck.
 "$cli" props "$work/deck.cloud.xml" set CentreY=400 --out "$work/deck-over.cloud.xml" > /dev/null || fail "move the deck"
 "$cli" props "$work/deck.cloud.xml" set CentreX=20200 CloudWidth=40000 Wrap=false --out "$work/deck-east.cloud.xml" \
     > /dev/null || fail "move the deck east"
-args="--sky $work/noon.xml --view $work/superfast.xml --technique realtime --look-azimuth 0 --look-elevation 90"
+args="--sky $work/noon.xml --view $work/superfast.xml --technique realtime --look-azimuth 180 --look-elevation 90"
 render "$work/up-clear.png" --cloud "$work/clear.cloud" $args
 render "$work/up-deck.png" --cloud "$work/deck-over.cloud.xml" $args
 render "$work/up-east.png" --cloud "$work/deck-east.cloud.xml" $args
