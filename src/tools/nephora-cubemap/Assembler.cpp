@@ -104,18 +104,23 @@ ExitStatus Assemble(const Request& request, std::ostream& errors) {
     for (const std::string& output : Outputs(request))
         if (velk::base::Result folder = CheckOutputFolder(output); !folder)
             return refuse(folder, WriteFailed);
-    Cube imported;
+    // The cube in the engine frame, held as the one level of a DDS without mips so that it is written
+    // without a copy (1024² faces are 100 MB of floats); the faces as read go once it is made.
+    std::vector<Cube> topLevel(1);
     bool floatFaces = false;
-    if (velk::base::Result read = ReadFaces(request, imported, floatFaces); !read)
-        return refuse(read, FacesRefused);
-
-    const Cube cube = Reorient(imported, ImportFromEngine);
+    {
+        Cube imported;
+        if (velk::base::Result read = ReadFaces(request, imported, floatFaces); !read)
+            return refuse(read, FacesRefused);
+        topLevel.front() = Reorient(imported, ImportFromEngine);
+    }
+    const Cube& cube = topLevel.front();
     const PixelFormat format = request.format.value_or(floatFaces ? PixelFormat::A16B16G16R16F : PixelFormat::A8B8G8R8);
     if (request.cubeDds) {
-        const std::vector<Cube> levels = request.prefilterGgx ? PrefilterGgx(cube)
-                                         : request.mips       ? BoxMipChain(cube)
-                                                              : std::vector<Cube>{cube};
-        if (velk::base::Result written = WriteDds(request.ddsFile, levels, format); !written)
+        const velk::base::Result written = request.prefilterGgx ? WriteDds(request.ddsFile, PrefilterGgx(cube), format)
+                                           : request.mips       ? WriteDds(request.ddsFile, BoxMipChain(cube), format)
+                                                                : WriteDds(request.ddsFile, topLevel, format);
+        if (!written)
             return refuse(written, WriteFailed);
     }
     if (request.cubeCross)

@@ -61,8 +61,10 @@ int MipLevelCount(int size) {
 }
 
 std::vector<Cube> BoxMipChain(const Cube& cube) {
-    std::vector<Cube> chain{cube};
     const int levels = MipLevelCount(cube.Size());
+    std::vector<Cube> chain;
+    chain.reserve(static_cast<std::size_t>(levels));
+    chain.push_back(cube);
     while (static_cast<int>(chain.size()) < levels)
         chain.push_back(HalfSize(chain.back()));
     return chain;
@@ -126,7 +128,9 @@ Colour ConvolveLobe(const std::vector<Cube>& plainChain, const std::vector<LobeS
 std::vector<Cube> PrefilterGgx(const Cube& cube, int samples) {
     const std::vector<Cube> plain = BoxMipChain(cube);
     const int levels = static_cast<int>(plain.size());
-    std::vector<Cube> result{cube};
+    std::vector<Cube> result;
+    result.reserve(plain.size());
+    result.push_back(cube);
     for (int k = 1; k < levels; ++k) {
         const float roughness = static_cast<float>(k) / static_cast<float>(levels - 1);
         const std::vector<LobeSample> lobe = GgxLobeSamples(roughness, samples, cube.Size());
