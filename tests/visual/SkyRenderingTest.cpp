@@ -449,9 +449,11 @@ void WriteFaces(const std::string& stashPath, bool hdr, int red) {
     }
 }
 
-// Expects face i of the sky box's cube to have the red `red` + 30·i that WriteFaces gave it (HDR
-// files keep colours to about one part in 256).
+// Expects the sky box's cube layers +X, -X, +Y, -Y, +Z, -Z to hold the files of the right (east),
+// left (west), top, bottom, front (north) and back (south) faces, each with the red `red` + 30·i
+// that WriteFaces gave file i (HDR files keep colours to about one part in 256).
 void ExpectFaces(Ogre::TextureUnitState* unit, int red) {
+    constexpr int FileOfLayer[6] = {3, 2, 1, 0, 4, 5};
     const Ogre::TexturePtr& cube = unit->_getTexturePtr();
     ASSERT_TRUE(cube);
     ASSERT_EQ(cube->getTextureType(), Ogre::TEX_TYPE_CUBE_MAP);
@@ -460,11 +462,11 @@ void ExpectFaces(Ogre::TextureUnitState* unit, int red) {
     for (unsigned face = 0; face < 6; ++face) {
         std::vector<float> texels(8 * 8 * 4);
         cube->getBuffer(face, 0)->blitToMemory(Ogre::PixelBox(8, 8, 1, Ogre::PF_FLOAT32_RGBA, texels.data()));
-        EXPECT_NEAR(texels[0] * 255.0f, float(red + 30 * int(face)), 1.01f) << "face " << face;
+        EXPECT_NEAR(texels[0] * 255.0f, float(red + 30 * FileOfLayer[face]), 1.01f) << "layer " << face;
     }
 }
 
-// The sky box shows the six stash files as its cube, face i from file i; a stash written anew
+// The sky box shows the six stash files as its cube; a stash written anew
 // under the same names is read anew. Without the files the sky box keeps its faces.
 TEST_F(SkyRendering, TheStashedCubeComesBackFromItsSixFilesInFaceOrder) {
     const std::string textures = OgreEngine::DefaultDataDirectory() + "/Ogre/materials/textures/";

@@ -2,6 +2,7 @@
 // window of its own: the six faces of a sky cube map, or the sky gradient.
 
 #include "Commands.h"
+#include "CubeAssembly.h"
 #include "ViewerScene.h"
 
 #include "visual/ogreimplementation/OgreImageWriter.h"
@@ -26,6 +27,7 @@ struct CubeOptions {
     bool noSkyColour = false;
     bool includeSun = false;
     unsigned size = 0;
+    CubeAssemblyOptions assembly;
 };
 
 struct GradientOptions {
@@ -56,6 +58,7 @@ void ExportCube(const CubeOptions& o) {
     RunViewerFrames(*scene, SettleFrames);
     // The faces are BASE_<face>.EXT (.tga without an extension, .hdr for float faces).
     ThrowOnFailure(scene->GetView()->SaveCloudTexture(o.out, !o.noSkyColour, o.hdr, 1.0f, o.includeSun));
+    AssembleCubeFaces(o.assembly, o.out, !o.noSkyColour, o.hdr);
 }
 
 void ExportGradient(const GradientOptions& o) {
@@ -88,6 +91,7 @@ void AddExportCommand(CLI::App& app) {
         ->check(CLI::Range(8u, 2048u));
     cubeCommand->add_option("--cloud", cube->scene.cloudFile, "Cloud document (.cloud, .cloud.xml or .cloudgrid)");
     AddSceneOptions(cubeCommand, cube->scene);
+    AddCubeAssemblyOptions(cubeCommand, cube->assembly);
     cubeCommand->callback([cube] { ExportCube(*cube); });
 
     auto gradient = std::make_shared<GradientOptions>();

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "CubeMap.h"
+
+#include "base/Result.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Reading face images and writing flat pictures (the cross and the panoramas).
+namespace nephora::cubemap {
+
+// A flat picture, row by row from the top.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<Colour> pixels;
+    bool floatingPoint = false; // read from a float file (hdr, exr)
+
+    Colour& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    const Colour& At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// Reads a face image: TGA, PNG or JPEG (8 bits per channel, read as byte / 255 without any change
+// of encoding), Radiance HDR or OpenEXR (floats as stored). Pictures without alpha are opaque.
+// The kind is told by the file's content, not its name.
+velk::base::Result ReadImage(const std::string& path, Image& image);
+
+// Writes through a file beside the target that is renamed onto it when complete, so a failed write
+// never leaves a partial file under the target's name. write(temporaryPath) returns whether it
+// wrote the file.
+velk::base::Result WriteAtomically(const std::string& path, const std::function<bool(const std::string&)>& write);
+
+// Portable float map ("PF", RGB, little-endian, rows stored from the bottom as the format asks).
+velk::base::Result WritePfm(const std::string& path, const Image& image);
+// Radiance RGBE (.hdr), RGB.
+velk::base::Result WriteHdr(const std::string& path, const Image& image);
+// 8-bit RGBA PNG (values clamped to [0, 1]).
+velk::base::Result WritePng(const std::string& path, const Image& image);
+// OpenEXR, RGBA half floats.
+velk::base::Result WriteExr(const std::string& path, const Image& image);
+
+} // namespace nephora::cubemap
