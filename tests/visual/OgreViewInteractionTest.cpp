@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -384,6 +385,10 @@ TEST_F(OgreViewInteraction, TextLinesLieWhereTheirCoordinatesSay) {
     scene.view->SetShowOSD(true);
     EXPECT_TRUE(osd->IsVisible());
     scene.Step();
+    // Each update writes the renderer's state blend into the cloud's line.
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "Realtime: %3g", static_cast<double>(link->renderer->GetStateBlend()));
+    EXPECT_EQ(cloudLine->getCaption(), expected);
     scene.view->SetShowOSD(false);
     EXPECT_FALSE(osd->IsVisible());
 }

@@ -7,6 +7,7 @@
 #include "base/SmartPtr.h"
 #include "clouds/CellularCloudNode.h"
 #include "graph/camera/Camera.h"
+#include "graph/standardnodes/TypeMarkerInterfaces.h"
 #include "sky/SkyNode.h"
 #include "visual/ogreimplementation/OgreEngine.h"
 #include "visual/ogreimplementation/OgreView.h"
@@ -15,6 +16,7 @@
 #include "visual/representation/ShaderOptions.h"
 
 #include <OgreCamera.h>
+#include <OgreManualObject.h>
 #include <OgreMath.h>
 #include <OgreRenderWindow.h>
 #include <OgreSceneManager.h>
@@ -23,6 +25,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <utility>
 
 namespace velk::visual::test {
 namespace {
@@ -176,6 +180,49 @@ TEST_F(OgreViewNodeWindow, TheCloudRebuildWaitsWhileACloudStillNeedsRecalculatio
     EXPECT_FALSE(scene.view->Getclouds_need_rebuild());
     EXPECT_TRUE(scene.view->Getclouds_need_render());
     EXPECT_EQ(counter.frames, frames + 1) << "the rebuilt clouds are drawn";
+}
+
+// A world the view shows, by name.
+class NamedWorld : public graph::meta::Node, public graph::standardnodes::WorldInterface {
+public:
+    explicit NamedWorld(std::string name) : m_Name(std::move(name)) {}
+    std::string GetWorldName() const override { return m_Name; }
+
+private:
+    std::string m_Name;
+};
+
+// A world named "space" is seen against the star field, with no dome over it; another world, or
+// none, keeps the sky.
+TEST_F(OgreViewNodeWindow, AWorldNamedSpaceShowsTheStarsInsteadOfTheSky) {
+    Scene scene;
+    ASSERT_TRUE(scene.view->HasView());
+    Ogre::SceneManager* main = scene.view->GetView()->GetMainSceneManager();
+    auto skyBoxMaterial = [&]() -> std::string {
+        if (!main->isSkyBoxEnabled())
+            return "none";
+        auto* box = dynamic_cast<Ogre::ManualObject*>(main->getSkyBoxNode()->getAttachedObject(0));
+        return box && !box->getSections().empty() ? box->getSections().front()->getMaterialName() : "unknown";
+    };
+    ASSERT_EQ(skyBoxMaterial(), "none");
+    ASSERT_TRUE(main->isSkyDomeEnabled());
+
+    SmartPtr<NamedWorld> island(new NamedWorld("island"));
+    scene.view->AddChild(island.get());
+    EXPECT_EQ(skyBoxMaterial(), "none");
+    EXPECT_TRUE(main->isSkyDomeEnabled());
+
+    SmartPtr<NamedWorld> space(new NamedWorld("space"));
+    scene.view->RemoveChild(island.get());
+    scene.view->AddChild(space.get());
+    EXPECT_EQ(skyBoxMaterial(), "Examples/SpaceSkyBox");
+    EXPECT_FALSE(main->isSkyDomeEnabled());
+    EXPECT_FALSE(scene.view->GetView()->GetSkyboxSceneManager()->isSkyDomeEnabled());
+    scene.Step(2);
+
+    scene.view->RemoveChild(space.get());
+    EXPECT_EQ(skyBoxMaterial(), "none");
+    EXPECT_TRUE(main->isSkyDomeEnabled());
 }
 
 TEST_F(OgreViewNodeWindow, TheSkyRenderOptionMovesEveryCloudBetweenTheScenes) {

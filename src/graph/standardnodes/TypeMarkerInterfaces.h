@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace velk::graph::standardnodes {
 
 // Interfaces the view looks for by run-time type. No class of the program implements them yet;
@@ -20,9 +22,12 @@ class ParticleSystemInterface {
 public:
     virtual ~ParticleSystemInterface() = default;
 };
+// A world the view shows: its name (the mesh it is drawn from) also picks the sky, "space" being
+// seen against the stars.
 class WorldInterface {
 public:
     virtual ~WorldInterface() = default;
+    virtual std::string GetWorldName() const = 0;
 };
 class TextOSDInterface {
 public:

@@ -64,6 +64,12 @@ void OgreSkyPresenter::InitSky() {
         SkyRendering::ShowSkyBox(main, SkyRendering::GeneratedSkyBox);
         SkyRendering::HideDomes(view->GetSkyboxSceneManager());
     }
+    // A world named "space" is seen against the stars: no dome draws over them.
+    if (m_View.WorldName() == "space") {
+        SkyRendering::HideDomes(main);
+        SkyRendering::HideDomes(view->GetSkyboxSceneManager());
+        SkyRendering::ShowSkyBox(main, SkyRendering::SpaceSkyBox);
+    }
     CreateSkyLookup();
 }
 

@@ -400,6 +400,18 @@ void OgreViewNode::HandleNode(Node*, OSDLink*) { m_CameraController->ShowOSD(m_S
 
 void OgreViewNode::InitNode(Node*, sky::SkyInterface*) { m_SkyPresenter->InitSky(); }
 
+void OgreViewNode::InitNode(Node*, int*) { m_SkyPresenter->InitSky(); }
+
+// The tracker has already let go of the world.
+void OgreViewNode::RemovingNode(Node*, int*) { m_SkyPresenter->InitSky(); }
+
+std::string OgreViewNode::WorldName() const {
+    for (Node* node : m_Worlds.GetNodes())
+        if (auto* world = dynamic_cast<graph::standardnodes::WorldInterface*>(node))
+            return world->GetWorldName();
+    return "sky_cloudy2";
+}
+
 void OgreViewNode::HandleNode(Node*, sky::SkyInterface* sky) { m_SkyPresenter->Update(sky); }
 
 void OgreViewNode::InitNode(Node* node, OgreDebug* link) {

@@ -304,6 +304,9 @@ private:
     void InitNode(Node* node, OSDLink* link);
     // Text lines of a text node on the on-screen display.
     void HandleNode(Node* node, OSDLink* link);
+    // A world added or removed picks the sky anew.
+    void InitNode(Node* node, int* world);
+    void RemovingNode(Node* node, int* world);
     void InitNode(Node* node, sky::SkyInterface* sky);
     void HandleNode(Node* node, sky::SkyInterface* sky);
     void InitNode(Node* node, OgreCloud* link);
@@ -321,6 +324,8 @@ private:
     // Camera position for cloud geometry: the camera in live mode, the origin for cube maps.
     math::Vector3 CloudCameraPosition() const;
     bool RaytraceClouds() const { return m_CloudRaytrace && !m_RealTimeClouds; }
+    // The name of the first world the view tracks, else "sky_cloudy2".
+    std::string WorldName() const;
     // The window's "HDR" compositor instance (added by the first ChangedHDR); none before the
     // view's window exists.
     Ogre::CompositorInstance* GetHDRCompositor() const;

@@ -6,6 +6,7 @@
 #include "visual/ogreimplementation/OgreCloudObject.h"
 #include "visual/ogreimplementation/OgreImageExporter.h"
 #include "visual/ogreimplementation/OgreLensFlare.h"
+#include "visual/ogreimplementation/OgreOSDObject.h"
 #include "visual/ogreimplementation/OgreSkyPresenter.h"
 #include "visual/ogreimplementation/OgreSkyRendering.h"
 #include "visual/ogreimplementation/OgreView.h"
@@ -230,6 +231,8 @@ void OgreViewNode::HandleNode(Node*, OgreCloud* link) {
     OgreCloudInterface* renderer = link->renderer;
     if (!cloud || !renderer)
         return;
+    if (OgreOSDObject* osd = m_CameraController->GetOSD())
+        osd->SetTextLine(link->osdLine, "Realtime: %3g", static_cast<double>(renderer->GetStateBlend()));
     link->object->setVisible(m_ShowClouds);
 
     const long long extentSum = ExtentSum(*cloud);
