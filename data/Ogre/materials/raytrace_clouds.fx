@@ -4,7 +4,7 @@
 #extension GL_ARB_shading_language_420pack : require
 // Raytraced clouds: one shell at the maximum cloud distance; every fragment marches the view ray
 // through the cloud volume (which reaches from the ground, or below it, to the cloud top) in
-// CLOUD_SLICES steps, front to back, and stops when the ray is opaque. The light of the cells
+// CLOUD_SLICES steps, front to back, from a start offset per pixel, and stops when the ray is opaque. The light of the cells
 // passed is gathered by their visibility and lit once; the air in front of the cloud is applied
 // once, at the mean distance of what was seen.
 
@@ -52,11 +52,15 @@ void main() {
         discard;
 
     float stepKm = (leave - enter) / float(CLOUD_SLICES);
+    // Each pixel starts its march at its own fraction of a step (an interleaved gradient pattern
+    // over the screen): neighbouring rays sample the volume at different depths, so the steps
+    // leave fine grain, which the eye averages, instead of bands.
+    float jitter = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
     float stepOpticalDepth = raytraceParams.x * stepKm;
     vec4 gathered = vec4(0.0);  // direct, secondary, ambient, distance, weighted by visibility
     float transmittance = 1.0;
     for (int i = 0; i < CLOUD_SLICES; ++i) {
-        float t = enter + (float(i) + 0.5) * stepKm;
+        float t = enter + (float(i) + jitter) * stepKm;
         vec3 relative = start + direction * t;
         vec3 noise = texture(cloudNoise, relative * noiseParams.x).xyz * 2.0 - 1.0;
         CloudCell cell = UnpackCell(texture(cloudVolume, (relative + noise * noiseParams.y) * boxScale.xyz));

@@ -7,6 +7,9 @@
                                                   coordinates as fractions of the width and height
   picture.py changed A B X0 Y0 X1 Y1 [LIMIT]   -> fraction of pixels of the region whose largest channel
                                                   difference between A and B exceeds LIMIT (default 24)
+  picture.py bands FILE X0 Y0 X1 Y1            -> mean absolute second difference of the region's row
+                                                  brightness (0-255 a channel): horizontal bands raise it,
+                                                  smooth gradients and fine grain do not
   picture.py compare FILE REFERENCE            -> "MEAN MAX": mean and largest absolute channel difference
                                                   (0-255); exits 3 when the sizes differ
 """
@@ -40,6 +43,15 @@ def main(argv):
     if command == "size":
         width, height, _ = read(argv[2])
         print(width, height)
+    elif command == "bands":
+        width, height, pixels = read(argv[2])
+        left, top, right, bottom = box(width, height, *argv[3:7])
+        rows = []
+        for y in range(top, bottom):
+            row = pixels[(y * width + left) * 3:(y * width + right) * 3]
+            rows.append(sum(row) / len(row))
+        second = [abs(rows[i - 1] - 2 * rows[i] + rows[i + 1]) for i in range(1, len(rows) - 1)]
+        print("%.4f" % (sum(second) / max(len(second), 1)))
     elif command == "region":
         width, height, pixels = read(argv[2])
         left, top, right, bottom = box(width, height, *argv[3:7])

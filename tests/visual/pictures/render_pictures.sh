@@ -128,6 +128,15 @@ left=$(picture changed "$work/up-east.png" "$work/up-clear.png" 0 0 0.25 1)
 check "$centre < 0.02 and $right > 0.25 and $left < 0.02" \
     "realtime: the eastern deck should show on the right ($right), not at the zenith ($centre) or the left ($left)"
 
+# No bands: the ray-traced deck seen low over the horizon, where each of the march's steps would
+# draw a band of its own, varies smoothly from row to row (each pixel starts its march at a
+# different depth). Measured at 400 x 300, where the bands are many pixels apart.
+run render --out "$work/bands.png" --width 400 --height 300 --cloud "$work/deck.cloud.xml" --sky "$work/noon.xml" \
+    --view "$work/superfast.xml" --technique raytrace --look-azimuth 180 --look-elevation 8
+[ "$status" -eq 0 ] || fail "render of the banding scene exits $status"
+bands=$(picture bands "$work/bands.png" 0 0.3 1 0.6)
+check "$bands < 0.5" "raytrace: the deck over the horizon shows bands (row-to-row second difference $bands)"
+
 # A lit cloud is brighter on the sun's side: looking up steeply toward the sun's azimuth, the bottom
 # of the picture faces the sun, the top the far side of the zenith.
 for technique in raytrace slice; do
