@@ -50,8 +50,9 @@ namespace {
 using velk::visual::ogreimplementation::OgreViewNode;
 
 // Frames the view draws at each step before the output: it notices the sky's new time, relights
-// the cloud and draws.
-constexpr int SettleFrames = 3;
+// the cloud and draws, and then a few more, after which what it shows no longer changes frame by
+// frame (with 3, traces of the step before remain visible in a few pixels).
+constexpr int SettleFrames = 8;
 constexpr const char* StepToken = "%04d";
 
 struct TimelapseOptions {
@@ -113,11 +114,11 @@ std::vector<std::string> CubeFaces(const std::string& path, bool hdr) {
     return faces;
 }
 
-// Where a file is written before it is renamed to `path`: beside it, hidden, with the same
-// extension (the image writer goes by it).
+// Where a file is written before it is renamed to `path`: beside it, with the same extension (the
+// image writer goes by it). No leading dot: a name without an extension must stay without one.
 std::string PartialPath(const std::string& path) {
     const std::filesystem::path p(path);
-    return (p.parent_path() / (".~" + p.filename().string())).string();
+    return (p.parent_path() / ("unfinished~" + p.filename().string())).string();
 }
 
 void CheckOptions(const TimelapseOptions& o) {
