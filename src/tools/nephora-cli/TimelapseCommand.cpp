@@ -194,11 +194,14 @@ public:
 
     void Write(int step) {
         OgreViewNode& view = *m_Scene->GetView();
-        static_cast<velk::sky::Sky&>(*m_Scene->GetSky())
-            .SetHourOfTheDay(static_cast<float>(m_Plan.minutes[step]) / 60.0f);
         if (m_Options.animate)
             Animate(step);
-        RunViewerFrames(*m_Scene, SettleFrames);
+        // The view keeps traces of what it drew before: every step comes from the first step's
+        // time, so that it looks the same whichever process draws it, after whichever step.
+        for (const int minutes : {m_Plan.fromMinutes, m_Plan.minutes[step]}) {
+            static_cast<velk::sky::Sky&>(*m_Scene->GetSky()).SetHourOfTheDay(static_cast<float>(minutes) / 60.0f);
+            RunViewerFrames(*m_Scene, SettleFrames);
+        }
 
         const std::string& target = m_Plan.targets[step];
         const std::string partial = PartialPath(target);
