@@ -4,9 +4,11 @@
 // Step k (counted from 0) shows the clock time --from + k·--step minutes, up to --to. The cloud
 // stays as generated unless --animate: then it marches one automaton step per CloudStepTimeHours
 // of the view settings that have passed since --from, so that the cloud of a step depends on the
-// step alone. That is what lets --jobs N split the steps among N copies of this program, each with
-// a view of its own, and still write the same files as one job: every process reaches every step's
-// state the same way. Each output is written under a temporary name and renamed when whole, so an
+// step alone. The view, too, reaches every step the same way: from the first step's time. That is
+// what lets --jobs N split the steps among N copies of this program, each with a view of its own,
+// and still write the same files as one job (gradients and cube faces byte for byte; screenshots
+// of the live cloud may differ by a level or three of 255 in a few pixels, traces the view keeps of
+// frames long past). Each output is written under a temporary name and renamed when whole, so an
 // output that exists is complete, and an interrupted time-lapse resumes where it stopped (existing
 // outputs are skipped unless --force).
 
@@ -49,9 +51,9 @@ namespace {
 
 using velk::visual::ogreimplementation::OgreViewNode;
 
-// Frames the view draws at each step before the output: it notices the sky's new time, relights
-// the cloud and draws, and then a few more, after which what it shows no longer changes frame by
-// frame (with 3, traces of the step before remain visible in a few pixels).
+// Frames the view draws at each time it is shown: it notices the sky's new time, relights the
+// cloud and draws, and then a few more, after which what it shows no longer changes frame by frame
+// (with 3, traces of the time before remain visible in a few pixels).
 constexpr int SettleFrames = 8;
 constexpr const char* StepToken = "%04d";
 
