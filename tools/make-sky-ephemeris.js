@@ -10,10 +10,10 @@
 //
 // Each case gives the sky's inputs as the model takes them: Year, DayOfTheYear (0 = 1 January),
 // HourOfTheDay (local clock hours), Timezone (hours, east positive), latitude and longitude in
-// degrees (north and east positive). Directions are unit vectors in the model's local frame:
-// x east, y towards the equator-side noon sun of the northern hemisphere (south), z up; that is,
-// for a compass azimuth az (from north through east) and altitude alt:
-//   (sin az · cos alt, −cos az · cos alt, sin alt).
+// degrees (north and east positive). Directions are unit vectors in the model's local frame, the
+// world's axes x east, y north, z up; that is, for a compass azimuth az (from north through east)
+// and altitude alt:
+//   (sin az · cos alt, cos az · cos alt, sin alt).
 // No refraction is applied. The moon is topocentric (as seen from the place); the sun's parallax
 // is negligible.
 'use strict';
@@ -36,7 +36,7 @@ const DEG = Math.PI / 180;
 function direction(azimuthDegrees, altitudeDegrees) {
     const az = azimuthDegrees * DEG;
     const alt = altitudeDegrees * DEG;
-    return [Math.sin(az) * Math.cos(alt), -Math.cos(az) * Math.cos(alt), Math.sin(alt)];
+    return [Math.sin(az) * Math.cos(alt), Math.cos(az) * Math.cos(alt), Math.sin(alt)];
 }
 
 function evaluate(c) {

@@ -28,14 +28,14 @@ Sky& NoonSky() {
     return sky;
 }
 
-// Directions over the upper hemisphere, in the generators' form (−sin a·cos e, cos a·cos e, sin e).
+// Directions over the upper hemisphere, as the generators make them.
 std::vector<float4> SkyDirections() {
     std::vector<float4> directions;
     for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 8; ++j) {
             const float a = 6.2831855f * static_cast<float>(j) / 8.0f;
             const float e = 1.5f * static_cast<float>(i) / 8.0f + 0.01f;
-            directions.push_back({-std::sin(a) * std::cos(e), std::cos(a) * std::cos(e), std::sin(e), 0.0f});
+            directions.push_back(velk::sky::DirectionFromSunAngles(a, e));
         }
     return directions;
 }
@@ -134,7 +134,7 @@ void ColourFromBlack16384(benchmark::State& state) {
         const float e = std::asin(-y);
         for (int j = 0; j < kFastSkySize; ++j) {
             const float a = 6.2831855f * static_cast<float>(j) / kFastSkySize;
-            directions.push_back({-std::sin(a) * std::cos(e), std::cos(a) * std::cos(e), std::sin(e), 0.0f});
+            directions.push_back(velk::sky::DirectionFromSunAngles(a, e));
         }
     }
     for (auto _ : state)

@@ -37,6 +37,8 @@ Result Scene::Assemble(SmartPtr<OgreViewNode> view, const SceneSetup& setup) {
     m_Sky = new velk::sky::SkyNode;
     const bool skyRead = goOn(load(*m_Sky, setup.settings.sky));
     m_Sky->SetTimeMultiplier(0.0f);
+    if (skyRead && setup.afterSkySettings)
+        setup.afterSkySettings(*m_Sky);
     m_View->AddChild(m_Sky);
     m_Root->AddChild(m_Sky);
     if (!skyRead)

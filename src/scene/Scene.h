@@ -45,6 +45,9 @@ struct SceneSetup {
     // A cloud document read into the cloud before it joins the view, so that the cloud is
     // generated once, from the document; empty: a default cloud.
     std::string cloudDocument;
+    // Called with the sky just after its settings file is read, before the sky joins the view, for
+    // callers that change the date, time or place on top of the file.
+    std::function<void(velk::sky::SkyNode&)> afterSkySettings;
     // Called with the view node just before and just after its settings file is read, for callers
     // that want other values than the stored ones (the application sets its own afterwards).
     std::function<void(velk::visual::ogreimplementation::OgreViewNode&)> beforeViewSettings;

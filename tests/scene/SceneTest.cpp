@@ -180,6 +180,23 @@ TEST_F(SceneTest, ViewHooksRunAroundItsSettingsAndTheDocumentIsReadBeforeTheClou
     EXPECT_EQ(result.GetFile(), PathOf("missing.cloud"));
 }
 
+// The sky hook sees the file's values and what it sets stays: the command line puts its date, time
+// and place on top of a sky file there.
+TEST_F(SceneTest, TheSkyHookRunsAfterTheSkyFile) {
+    SceneSetup setup;
+    setup.settings = WriteSettings(9.0f, 2.0f, 40, 0.5f);
+    float hourSeen = -1.0f;
+    setup.afterSkySettings = [&](SkyNode& sky) {
+        hourSeen = sky.GetHourOfTheDay();
+        sky.SetLatitude(-0.5f);
+    };
+    Scene scene;
+    ASSERT_TRUE(scene.Assemble(UnstartedView(), setup));
+    EXPECT_FLOAT_EQ(hourSeen, 9.0f);
+    EXPECT_FLOAT_EQ(scene.GetSky()->GetLatitude(), -0.5f);
+    EXPECT_FLOAT_EQ(scene.GetSky()->GetHourOfTheDay(), 9.0f);
+}
+
 TEST_F(SceneTest, NewOpenAndSaveTheDocument) {
     Scene scene;
     ASSERT_TRUE(scene.Assemble(UnstartedView(), {}));

@@ -20,10 +20,8 @@ float Sum3(const float4& c) { return c.x + c.y + c.z; }
 // Saturation as the smallest channel over the largest: 1 is grey.
 float Greyness(const float4& c) { return std::min({c.x, c.y, c.z}) / std::max({c.x, c.y, c.z}); }
 
-// The sky generators' direction for azimuth a and elevation e.
-float4 ViewDirection(float a, float e) {
-    return {-std::sin(a) * std::cos(e), std::cos(a) * std::cos(e), std::sin(e), 0.0f};
-}
+// The sky generators' direction for azimuth a (counted as the sun's) and elevation e.
+float4 ViewDirection(float a, float e) { return velk::sky::DirectionFromSunAngles(a, e); }
 
 // Standard-atmosphere densities (kg/m³) at the layer boundaries, and continuity across them.
 TEST(Atmosphere, DensityProfileFollowsTheStandardAtmosphere) {

@@ -6,7 +6,7 @@ namespace velk::testing {
 
 // One moment at one place, with the sun and moon as an accurate ephemeris gives them
 // (tools/make-sky-ephemeris.js). Directions are unit vectors in the sky model's local frame
-// (x east, y south, z up), apparent (no refraction); the moon as seen from the place.
+// (x east, y north, z up: the world's axes), apparent (no refraction); the moon as seen from the place.
 struct EphemerisCase {
     const char* name; // empty for the random cases
     int year;

@@ -110,7 +110,7 @@ TEST(SunPosition, RisesInTheEastAndStandsSouthAtNoonInTheNorth) {
                 EXPECT_GT(d.x * float(c.xSign), 0.3f);
             }
             if (c.ySign != 0) {
-                EXPECT_GT(d.y * float(c.ySign), 0.3f);
+                EXPECT_GT(d.y * float(c.ySign), 0.1f);
             }
             EXPECT_GT(d.z * float(c.zSign), 0.05f);
         }

@@ -234,8 +234,7 @@ TEST(TextureGenerator, ElevationGradientAndAverageColour) {
     const float azimuth = sky.GetSunAzimuth() + 1.5707964f;
     for (int i : {0, 5, 9}) {
         const float e = std::asin(-(1.0f - 2.0f * static_cast<float>(i) / n));
-        const float4 c = sky.GetColourFromBlack(
-            float4{-std::sin(azimuth) * std::cos(e), std::cos(azimuth) * std::cos(e), std::sin(e), 0.0f}, 0.0f);
+        const float4 c = sky.GetColourFromBlack(velk::sky::DirectionFromSunAngles(azimuth, e), 0.0f);
         EXPECT_NEAR(raw[i].x, 2.0f * c.x, 1e-5f) << i;
         EXPECT_NEAR(raw[i].z, 2.0f * c.z, 1e-5f) << i;
         EXPECT_EQ(raw[i].w, 1.0f);

@@ -35,7 +35,18 @@ done
 tr -d ' \n' < info.json | grep -qF '"grid":[64,32,8]' || fail "grid dimensions"
 cells=$(tr -d ' \n' < info.json | sed 's/.*"cloud_cells":\([0-9]*\).*/\1/')
 [ "$cells" -gt 0 ] || fail "no cloudy cells"
-"$cli" cloud info g.cloud | grep -q "^cloud cells 0 " || fail "a node stream has no cells"
+grep -qF '"generated": true' info.json || fail "a grid file is generated"
+
+# A node stream holds no cells: info says the cloud is not generated and counts nothing; with
+# --generate it grows the cells of the same settings first (the same count as the grid file's).
+"$cli" cloud info --json g.cloud > bare.json
+grep -qF '"generated": false' bare.json || fail "a node stream is not generated"
+! grep -qE '"(cloud_cells|cloud_fraction|grid)"' bare.json || fail "no cell counts without cells"
+"$cli" cloud info g.cloud | grep -q "^not generated" || fail "the text form says it is not generated"
+"$cli" cloud info --json --generate g.cloud > grown.json
+grep -qF '"generated": true' grown.json || fail "--generate generates"
+[ "$(tr -d ' \n' < grown.json | sed 's/.*"cloud_cells":\([0-9]*\).*/\1/')" = "$cells" ] \
+    || fail "--generate grows $(cat grown.json) cells, the grid file holds $cells"
 
 # The XML form holds the same properties: through it and back gives the same node stream.
 "$cli" cloud convert g.cloudgrid g.cloud.xml

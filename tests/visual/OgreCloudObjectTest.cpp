@@ -80,9 +80,8 @@ void SetSkyCarriers(Ogre::SceneManager* scene, sky::SkyInterface& sky, const Ogr
     scene->setFog(Ogre::FOG_NONE, Ogre::ColourValue(0.001f * total.x, 0.001f * total.y, 0.001f * total.z, 1.0f),
                   mieShare.r, mieShare.g, mieShare.b);
 
-    const float azimuth = sky.GetSunAzimuth(), elevation = sky.GetSunElevation();
-    const Ogre::Vector3 sunlight(std::sin(azimuth) * std::cos(elevation), -std::cos(azimuth) * std::cos(elevation),
-                                 -std::sin(elevation));
+    const sky::float4 toSun = sky.GetDirectionToSun();
+    const Ogre::Vector3 sunlight(-toSun.x, -toSun.y, -toSun.z);
     scene->getLight("Light0")->getParentSceneNode()->setDirection(sunlight, Ogre::Node::TS_WORLD);
 
     for (int index = 1; index <= 4; ++index) {

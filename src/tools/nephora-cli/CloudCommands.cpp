@@ -214,21 +214,21 @@ void AddInfo(CLI::App& cloud) {
     struct Options {
         std::string file;
         bool json = false;
+        bool generate = false;
     };
     auto options = std::make_shared<Options>();
     command->add_option("FILE", options->file, "Cloud file")->required();
     command->add_flag("--json", options->json, "Print one JSON object");
+    command->add_flag("--generate", options->generate,
+                      "Grow the cells first when the file holds none (.cloud and .cloud.xml hold settings only)");
     command->callback([options] {
         SmartPtr<CellularCloudNode> cloud = LoadOrThrow(options->file);
-        unsigned width = 0, length = 0, height = 0;
-        cloud->GetGrid(width, length, height);
-        std::uint64_t cloudCells = 0;
-        for (unsigned z = 0; z < height; ++z)
-            for (unsigned y = 0; y < length; ++y)
-                for (unsigned x = 0; x < width; ++x)
-                    cloudCells += static_cast<unsigned>(cloud->GetCloud(x, y, z));
-        const std::uint64_t cells = std::uint64_t{width} * length * height;
-        const double fraction = cells ? static_cast<double>(cloudCells) / static_cast<double>(cells) : 0.0;
+        // Only a ".cloudgrid" holds cells; the other forms describe a cloud not generated yet.
+        if (options->generate && !cloud->HasPlanes()) {
+            cloud->SetRecalculate(true);
+            cloud->Generate();
+        }
+        const bool generated = cloud->HasPlanes();
 
         nlohmann::ordered_json info;
         info["class"] = velk::base::GetQualifiedTypeName(typeid(*cloud));
@@ -238,9 +238,22 @@ void AddInfo(CLI::App& cloud) {
             if (bound.property->setter)
                 properties[bound.property->name] = ValueText(bound);
         info["properties"] = properties;
-        info["grid"] = {width, length, height};
-        info["cloud_cells"] = cloudCells;
-        info["cloud_fraction"] = fraction;
+        info["generated"] = generated;
+        unsigned width = 0, length = 0, height = 0;
+        std::uint64_t cloudCells = 0;
+        double fraction = 0.0;
+        if (generated) {
+            cloud->GetGrid(width, length, height);
+            for (unsigned z = 0; z < height; ++z)
+                for (unsigned y = 0; y < length; ++y)
+                    for (unsigned x = 0; x < width; ++x)
+                        cloudCells += static_cast<unsigned>(cloud->GetCloud(x, y, z));
+            const std::uint64_t cells = std::uint64_t{width} * length * height;
+            fraction = cells ? static_cast<double>(cloudCells) / static_cast<double>(cells) : 0.0;
+            info["grid"] = {width, length, height};
+            info["cloud_cells"] = cloudCells;
+            info["cloud_fraction"] = fraction;
+        }
         info["memory_usage"] = cloud->GetMemoryUsage();
         if (options->json) {
             std::cout << info.dump(2) << '\n';
@@ -249,9 +262,12 @@ void AddInfo(CLI::App& cloud) {
         std::cout << "class " << info["class"].get<std::string>() << "\nproperties:\n";
         for (const auto& [name, value] : properties.items())
             std::cout << "  " << name << " = " << value.get<std::string>() << '\n';
-        std::cout << "grid " << width << " x " << length << " x " << height << " (width x length x height)\n"
-                  << "cloud cells " << cloudCells << " (" << fraction << " of all cells)\n"
-                  << "memory usage " << cloud->GetMemoryUsage() << " bytes\n";
+        if (generated)
+            std::cout << "grid " << width << " x " << length << " x " << height << " (width x length x height)\n"
+                      << "cloud cells " << cloudCells << " (" << fraction << " of all cells)\n";
+        else
+            std::cout << "not generated: the file holds the cloud's settings, no cells (see --generate)\n";
+        std::cout << "memory usage " << cloud->GetMemoryUsage() << " bytes\n";
     });
 }
 

@@ -68,11 +68,6 @@ void ExportGradient(const GradientOptions& o) {
     ThrowOnFailure(scene->GetView()->SaveSkyTexture(o.out, o.rows, o.columns, o.bits));
 }
 
-void AddSceneOptions(CLI::App* command, ViewerSceneOptions& scene) {
-    command->add_option("--sky", scene.skyFile, "Sky settings (sky.xml)");
-    command->add_option("--view", scene.viewFile, "View settings (view.xml)");
-}
-
 } // namespace
 
 void AddExportCommand(CLI::App& app) {
@@ -90,7 +85,7 @@ void AddExportCommand(CLI::App& app) {
     cubeCommand->add_option("--size", cube->size, "Face size in pixels (default: the view's SkyTextureSize)")
         ->check(CLI::Range(8u, 2048u));
     cubeCommand->add_option("--cloud", cube->scene.cloudFile, "Cloud document (.cloud, .cloud.xml or .cloudgrid)");
-    AddSceneOptions(cubeCommand, cube->scene);
+    AddSkyViewOptions(cubeCommand, cube->scene);
     AddCubeAssemblyOptions(cubeCommand, cube->assembly);
     cubeCommand->callback([cube] { ExportCube(*cube); });
 
@@ -104,8 +99,10 @@ void AddExportCommand(CLI::App& app) {
         ->check(CLI::Range(1u, 8192u));
     gradientCommand->add_option("--bits", gradient->bits, "Float width of an .hdr file")
         ->check(CLI::IsMember({16u, 32u}));
-    AddSceneOptions(gradientCommand, gradient->scene);
+    AddSkyViewOptions(gradientCommand, gradient->scene);
     gradientCommand->callback([gradient] { ExportGradient(*gradient); });
+
+    AddTimelapseCommand(*exportCommand);
 }
 
 } // namespace nephora::cli

@@ -2,6 +2,7 @@
 // shows them, and writing them through the same path (ranges, hooks and conversions apply).
 
 #include "Commands.h"
+#include "NodeProperties.h"
 
 #include "base/SmartPtr.h"
 #include "clouds/CellularCloudNode.h"
@@ -11,7 +12,6 @@
 #include "scene/SettingsFile.h"
 #include "ui/MetaPropertyInterface.h"
 
-#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -115,30 +115,8 @@ void AddPropsCommand(CLI::App& app) {
         }
         if (rest.size() == 1)
             throw UsageError("'set' needs at least one NAME=VALUE");
-        for (auto it = rest.begin() + 1; it != rest.end(); ++it) {
-            const auto equals = it->find('=');
-            if (equals == std::string::npos || equals == 0)
-                throw UsageError("expected NAME=VALUE, not '" + *it + "'");
-            const std::string name = it->substr(0, equals);
-            panel.InitializeIfNecessary();
-            bool found = false, readOnly = false;
-            std::function<void(const std::vector<PropertyInterface::Row>&)> find =
-                [&](const std::vector<PropertyInterface::Row>& rows) {
-                    for (const auto& row : rows) {
-                        if (row->ident == "Property-" + name) {
-                            found = true;
-                            readOnly = row->readOnly;
-                        }
-                        find(row->children);
-                    }
-                };
-            find(panel.GetProperties());
-            if (!found)
-                throw UsageError("unknown property: " + name);
-            if (readOnly)
-                throw UsageError("read-only property: " + name);
-            panel.SetProperty("Property-" + name, it->substr(equals + 1));
-        }
+        for (auto it = rest.begin() + 1; it != rest.end(); ++it)
+            AssignProperty(panel, *it, ValueText::AsPanel);
         SaveNodeFile(*node, options->out.empty() ? path : options->out);
     });
 }

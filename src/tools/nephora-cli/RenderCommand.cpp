@@ -60,8 +60,7 @@ void AddRenderCommand(CLI::App& app) {
                         "Draw the view once more into this image (.png, .tga, .jpg, or .hdr with --hdr-file)");
     command->add_flag("--hdr-file", options->hdrFile, "Write the screenshot with float pixels (an .hdr file)");
     command->add_option("--cloud", options->scene.cloudFile, "Cloud document (.cloud, .cloud.xml or .cloudgrid)");
-    command->add_option("--sky", options->scene.skyFile, "Sky settings (sky.xml)");
-    command->add_option("--view", options->scene.viewFile, "View settings (view.xml)");
+    AddSkyViewOptions(command, options->scene);
     command->add_option("--camera", options->scene.cameraFile, "Camera settings (camera.xml)");
     command->add_option("--width", options->scene.width, "Window width in pixels")->check(CLI::Range(16, 4096));
     command->add_option("--height", options->scene.height, "Window height in pixels")->check(CLI::Range(16, 4096));

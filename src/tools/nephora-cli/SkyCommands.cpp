@@ -8,6 +8,7 @@
 
 #include "Commands.h"
 #include "SkyImageFile.h"
+#include "TimePlaceOptions.h"
 
 #include "base/SmartPtr.h"
 #include "math/Angles.h"
@@ -39,37 +40,16 @@ namespace {
 using velk::math::DegreesToRadians;
 double Degrees(float radians) { return velk::math::RadiansToDegrees(static_cast<double>(radians)); }
 
-// The date, time and place options shared by the sky subcommands. An option that is not given
-// leaves the sky's default alone.
+// The options of every sky query: the date, time and place, the sky file they start from, and
+// the answer's form.
 struct TimeAndPlace {
-    int year = 0;
-    int day = 0;
-    float hour = 0.0f;
-    float timezone = 0.0f;
-    float latitudeDegrees = 0.0f;
-    float longitudeDegrees = 0.0f;
+    TimePlaceOptions timePlace;
     bool json = false;
     std::string skyFile;
-    CLI::Option* yearOption = nullptr;
-    CLI::Option* dayOption = nullptr;
-    CLI::Option* hourOption = nullptr;
-    CLI::Option* timezoneOption = nullptr;
-    CLI::Option* latitudeOption = nullptr;
-    CLI::Option* longitudeOption = nullptr;
 };
 
 void AddTimeAndPlaceOptions(CLI::App* command, TimeAndPlace& o) {
-    o.yearOption = command->add_option("--year", o.year, "Year (default 2007)");
-    o.dayOption = command->add_option("--day", o.day, "Day of the year, 0 = 1 January (default 277)")
-                      ->check(CLI::Range(Sky::GetMinimumOfDayOfTheYear(), Sky::GetMaximumOfDayOfTheYear()));
-    o.hourOption = command->add_option("--hour", o.hour, "Local clock time in hours (default 12)")
-                       ->check(CLI::Range(Sky::GetMinimumOfHourOfTheDay(), Sky::GetMaximumOfHourOfTheDay()));
-    o.timezoneOption = command->add_option("--timezone", o.timezone, "Time zone in hours east of GMT (default 0)")
-                           ->check(CLI::Range(Sky::GetMinimumOfTimezone(), Sky::GetMaximumOfTimezone()));
-    o.latitudeOption = command->add_option("--latitude", o.latitudeDegrees, "Latitude in degrees north (default 53)")
-                           ->check(CLI::Range(-90.0f, 90.0f));
-    o.longitudeOption = command->add_option("--longitude", o.longitudeDegrees, "Longitude in degrees east (default 0)")
-                            ->check(CLI::Range(-180.0f, 180.0f));
+    AddTimePlaceOptions(command, o.timePlace);
     command->add_flag("--json", o.json, "Print one JSON object");
     command->add_option("--sky", o.skyFile, "Start from the sky settings in this XML file (sky.xml)");
 }
@@ -81,18 +61,7 @@ velk::base::SmartPtr<SkyNode> MakeSky(const TimeAndPlace& o) {
     if (!o.skyFile.empty())
         ThrowOnFailure(nephora::scene::LoadSettings(*node, o.skyFile, nephora::scene::MissingSettings::Refuse));
     Sky& sky = *node;
-    if (o.yearOption->count())
-        sky.SetYear(o.year);
-    if (o.timezoneOption->count())
-        sky.SetTimezone(o.timezone);
-    if (o.latitudeOption->count())
-        sky.SetLatitude(DegreesToRadians(o.latitudeDegrees));
-    if (o.longitudeOption->count())
-        sky.SetLongitude(DegreesToRadians(o.longitudeDegrees));
-    if (o.dayOption->count())
-        sky.SetDayOfTheYear(o.day);
-    if (o.hourOption->count())
-        sky.SetHourOfTheDay(o.hour);
+    ApplyTimePlace(o.timePlace, sky);
     sky.TimeStep(0.0f);
     return node;
 }
@@ -209,7 +178,7 @@ void AddColourCommand(CLI::App& sky) {
         Sky& model = *node;
         const float a = DegreesToRadians(options->azimuthDegrees);
         const float e = DegreesToRadians(options->elevationDegrees);
-        const float4 direction{-std::sin(a) * std::cos(e), std::cos(a) * std::cos(e), std::sin(e), 0.0f};
+        const float4 direction = velk::sky::DirectionFromSunAngles(a, e);
         const float4 colour = model.GetColourFromBlack(direction, options->altitude);
         const float4 sunlight = model.GetSunlightColour(float4{0.0f, 0.0f, options->altitude, 0.0f});
         if (options->json) {
@@ -283,6 +252,7 @@ void AddSkyCommand(CLI::App& app) {
     AddMoonCommand(*sky);
     AddColourCommand(*sky);
     AddGradientCommand(*sky);
+    AddSkyNewCommand(*sky);
 }
 
 } // namespace nephora::cli

@@ -1,15 +1,13 @@
 #include "ViewerScene.h"
 
 #include "Commands.h"
+#include "LookDirection.h"
 
 #include "graph/camera/Camera.h"
-#include "math/Angles.h"
-#include "math/Vector3.h"
-#include "sky/SkyInterface.h"
+#include "sky/SkyNode.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
 #include "visual/representation/ShaderOptions.h"
 
-#include <cmath>
 #include <stdexcept>
 
 namespace nephora::cli {
@@ -26,20 +24,13 @@ void ApplyTechnique(OgreViewNode& view, const std::string& technique) {
         view.SetCloudRaytrace(technique == "raytrace");
 }
 
-// The camera looking toward an azimuth in the sky's own convention (as `sky sun` reports it) and
-// an elevation above the horizon, both in degrees.
-void LookToward(velk::graph::camera::Camera& camera, float azimuthDegrees, float elevationDegrees) {
-    const float azimuth = velk::math::DegreesToRadians(azimuthDegrees);
-    const float elevation = velk::math::DegreesToRadians(elevationDegrees);
-    const velk::sky::float4 d = velk::sky::DirectionFromSunAngles(azimuth, elevation);
-    const velk::math::Vector3 direction(d.x, d.y, d.z);
-    // The camera's up must be at right angles to its direction: the world's up, tilted back.
-    const velk::math::Vector3 up(std::sin(azimuth) * std::sin(elevation), std::cos(azimuth) * std::sin(elevation),
-                                 std::cos(elevation));
-    camera.LookInDirection(direction, up);
-}
-
 } // namespace
+
+void AddSkyViewOptions(CLI::App* command, ViewerSceneOptions& options) {
+    command->add_option("--sky", options.skyFile, "Sky settings (sky.xml); the time and place options apply on top");
+    command->add_option("--view", options.viewFile, "View settings (view.xml)");
+    AddTimePlaceOptions(command, options.timePlace);
+}
 
 std::unique_ptr<scene::Scene> AssembleViewerScene(const ViewerSceneOptions& o) {
     velk::base::SmartPtr<OgreViewNode> view(
@@ -52,6 +43,7 @@ std::unique_ptr<scene::Scene> AssembleViewerScene(const ViewerSceneOptions& o) {
     setup.missingSettings = scene::MissingSettings::Refuse;
     setup.stopAtFirstFailure = true;
     setup.cloudDocument = o.cloudFile;
+    setup.afterSkySettings = [&o](velk::sky::SkyNode& sky) { ApplyTimePlace(o.timePlace, sky); };
     setup.beforeViewSettings = [](OgreViewNode& view) {
         view.GetShaderOptions()->SetFilePath("");
         view.SetAnimatedClouds(false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TimePlaceOptions.h"
+
 #include "scene/Scene.h"
 
 #include <memory>
@@ -20,7 +22,13 @@ struct ViewerSceneOptions {
     float lookAzimuth = 0.0f;
     float lookElevation = 20.0f;
     bool lookGiven = false;
+    // Applied on top of the sky file.
+    TimePlaceOptions timePlace;
 };
+
+// The options of the scene's files and of the sky's date, time and place, as every command that
+// draws with the view offers them: --sky, --view and the time and place options.
+void AddSkyViewOptions(CLI::App* command, ViewerSceneOptions& options);
 
 // The scene with its view started in a window of its own. The viewer draws exactly what it is
 // asked for: no clock-driven animation unless the view settings ask for it, every frame drawn, and

@@ -4,7 +4,19 @@
 
 #include <iostream>
 
+namespace nephora::cli {
+
+namespace {
+std::vector<std::string> commandLine;
+}
+
+void SetCommandLine(int argc, char** argv) { commandLine.assign(argv, argv + argc); }
+const std::vector<std::string>& GetCommandLine() { return commandLine; }
+
+} // namespace nephora::cli
+
 int main(int argc, char** argv) {
+    nephora::cli::SetCommandLine(argc, argv);
     CLI::App app("nephora-cli: headless batch use and inspection of Nephora clouds and skies", "nephora-cli");
     app.set_version_flag("--version", std::string("nephora-cli ") + NEPHORA_VERSION);
     app.require_subcommand(1);
@@ -13,9 +25,11 @@ int main(int argc, char** argv) {
     nephora::cli::AddCloudCommand(app);
     nephora::cli::AddSkyCommand(app);
     nephora::cli::AddPropsCommand(app);
+    nephora::cli::AddCameraCommand(app);
 #ifdef NEPHORA_WITH_RENDER
     nephora::cli::AddRenderCommand(app);
     nephora::cli::AddExportCommand(app);
+    nephora::cli::AddViewCommand(app);
 #endif
 
     // CLI11 would only say that a subcommand is required; name the word it did not know.

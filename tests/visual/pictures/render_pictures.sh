@@ -56,7 +56,7 @@ reference() { # PICTURE NAME MEAN_LIMIT MAX_LIMIT
 
 # Scenes: clear and cloudy fields, a noon and a sunset sky, both domes.
 "$cli" cloud generate --set Humidity=0 --out "$work/clear.cloud" > /dev/null || fail "generate clear"
-cp "$here/../../../data/Cloud Presets/Fair Weather Cumulus.cloud.xml" "$work/cloudy.cloud.xml"
+cp "$here/../../../data/Cloud Presets/Example.cloud.xml" "$work/cloudy.cloud.xml"
 write_sky "$work/noon.xml" 12
 write_view "$work/superfast.xml" true
 write_view "$work/fast.xml" false
