@@ -103,24 +103,23 @@ void DestroyScenes() {
     Scenes().clear();
 }
 
-// The scene of that window size, made on first use and kept for the process (the engine lives
-// for the process). Windows side by side, so that neither covers the other.
+// The scene of that window size, made on first use and kept while the benchmarks use that size
+// (the engine lives for the process). It is the only view: another view's window slows the
+// software rasteriser's blending of slices in this one by half again or more, which the program,
+// with its one view, never meets.
 Scene* SceneFor(int width, int height, std::string& error) {
     auto& scenes = Scenes();
     if (const auto found = scenes.find({width, height}); found != scenes.end())
         return found->second;
-    int left = 0;
-    for (const auto& [size, scene] : scenes)
-        left += size.first;
-    // A window that would leave the virtual screen goes to its left edge, on top of the others:
-    // pixels off the screen would not be drawn at all.
-    if (left + width > ScreenWidth)
-        left = 0;
-    Scene* scene = MakeScene(left, width, height, error);
+    for (auto& [size, scene] : scenes)
+        delete scene;
+    scenes.clear();
+    static_assert(800 <= ScreenWidth && CubeSize <= ScreenWidth, "every window fits the virtual screen");
+    Scene* scene = MakeScene(0, width, height, error);
     if (!scene)
         return nullptr;
-    if (scenes.empty())
-        std::atexit(DestroyScenes);
+    static const bool destroyAtExit = (std::atexit(DestroyScenes), true);
+    (void)destroyAtExit;
     scenes[{width, height}] = scene;
     return scene;
 }
@@ -182,6 +181,42 @@ void RenderFrames(benchmark::State& state, const std::string& technique, int wid
     }
 }
 
+// Frames of the slice technique right after a cube export (six faces of CubeSize², as the Export
+// pane writes them) in the same view: whatever the export changes must be put back, so these cost
+// what the frames before it cost.
+void FramesAfterExport(benchmark::State& state) {
+    std::string error;
+    Scene* scene = SceneFor(800, 600, error);
+    if (!scene) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    MakeOnlyActive(*scene);
+    if (!Prepare(*scene, "slice")) {
+        state.SkipWithError("the cloud was never rebuilt");
+        return;
+    }
+    const std::filesystem::path directory = std::filesystem::temp_directory_path() / "nephora-after-export-bench";
+    std::filesystem::create_directories(directory);
+    OgreViewNode& view = *scene->view;
+    view.SetSkyTextureSize(CubeSize);
+    const velk::base::Result written =
+        view.SaveCloudTexture((directory / "cube.tga").string(), true, false, 1.0f, false);
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+    if (!written) {
+        state.SkipWithError(written.Message().c_str());
+        return;
+    }
+    for (int settle = 0; settle < SettleFrames; ++settle)
+        Step(*scene);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Step(*scene);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
 // One iteration is the export of a six-face LDR cube map of CubeSize² faces (SaveCloudTexture),
 // timed per face, in the scene whose frames it is compared with.
 void ExportCube(benchmark::State& state) {
@@ -215,23 +250,6 @@ void ExportCube(benchmark::State& state) {
     std::filesystem::remove_all(directory, ignored);
 }
 
-const bool CubeRegistered = [] {
-    constexpr int Exports = 2;
-    constexpr int Frames = 4;
-    benchmark::RegisterBenchmark("cube_export_1024/per_face", ExportCube)
-        ->UseManualTime()
-        ->Iterations(Exports)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("cube_export_1024/frame", RenderFrames, std::string("raytrace"), CubeSize, CubeSize,
-                                 Measure::Frame)
-        ->UseManualTime()
-        ->Iterations(Frames)
-        ->Unit(benchmark::kMillisecond);
-    return nephora::bench::RegisterRatio(
-        {"cube_vs_frames", "cube_export_1024/per_face/iterations:" + std::to_string(Exports) + "/manual_time",
-         "cube_export_1024/frame/iterations:" + std::to_string(Frames) + "/manual_time", "<=", 1.5});
-}();
-
 // Frames per measurement: two or three seconds of the larger window on a busy two-core machine
 // with software rendering (slices draw slowest there, every shell over the whole window). Google
 // Benchmark appends the fixed iteration count and the manual timing to the names the ratios use.
@@ -247,12 +265,41 @@ const bool Registered = [] {
             return name + "/iterations:" + std::to_string(frames) + "/manual_time";
         };
         const std::string large = add("800x600/frame", 800, 600, Measure::Frame);
-        const std::string small = add("400x300/frame", 400, 300, Measure::Frame);
         const std::string ourCode = add("800x600/our_code", 800, 600, Measure::OurCode);
+        if (std::string(technique) == "slice") {
+            benchmark::RegisterBenchmark("render/slice/800x600/after_export", FramesAfterExport)
+                ->UseManualTime()
+                ->Iterations(frames)
+                ->Unit(benchmark::kMillisecond);
+            nephora::bench::RegisterRatio(
+                {"frame_after_export_vs_before",
+                 "render/slice/800x600/after_export/iterations:" + std::to_string(frames) + "/manual_time", large,
+                 "<=", 1.05});
+        }
+        const std::string small = add("400x300/frame", 400, 300, Measure::Frame);
         nephora::bench::RegisterRatio({std::string(technique) + "_pixel_scaling", large, small, ">=", 3.0});
         nephora::bench::RegisterRatio({std::string(technique) + "_cpu_share", ourCode, large, "<=", 0.1});
     }
+    nephora::bench::RegisterRatio({"slice_vs_raytrace", "render/slice/800x600/frame/iterations:6/manual_time",
+                                   "render/raytrace/800x600/frame/iterations:8/manual_time", "<=", 1.0});
     return true;
+}();
+
+const bool CubeRegistered = [] {
+    constexpr int Exports = 2;
+    constexpr int Frames = 4;
+    benchmark::RegisterBenchmark("cube_export_1024/per_face", ExportCube)
+        ->UseManualTime()
+        ->Iterations(Exports)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("cube_export_1024/frame", RenderFrames, std::string("raytrace"), CubeSize, CubeSize,
+                                 Measure::Frame)
+        ->UseManualTime()
+        ->Iterations(Frames)
+        ->Unit(benchmark::kMillisecond);
+    return nephora::bench::RegisterRatio(
+        {"cube_vs_frames", "cube_export_1024/per_face/iterations:" + std::to_string(Exports) + "/manual_time",
+         "cube_export_1024/frame/iterations:" + std::to_string(Frames) + "/manual_time", "<=", 1.5});
 }();
 
 } // namespace
