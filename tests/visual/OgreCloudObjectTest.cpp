@@ -225,25 +225,42 @@ TEST_F(OgreCloudObject, EveryObjectNamesItsResourcesWithOneMoreUnderscore) {
     EXPECT_FALSE(first.GetLightResponseTexture()) << "made by the first UpdateLightResponse";
 }
 
+// The ray-traced shell is a whole sphere; slice shells keep the elevation bands (of 32, 65 azimuth
+// steps of two vertices each) that can meet the cloud layer, so only a band of the window is
+// blended per shell, and shells too small to reach the layer are left out.
 TEST_F(OgreCloudObject, ShellsPerTechnique) {
     struct Case {
         const Technique& technique;
         unsigned layers;
-        size_t sections;
+        size_t minimumSections, maximumSections;
         float outerRadius;
     };
     const Case cases[] = {
         // The outermost of 24 shells lies midway between (23/24)² and 1 of the maximum distance.
-        {Slices, 24, 24, (std::pow(23.0f / 24.0f, 2.0f) + 1.0f) / 2.0f * MaxDistance},
-        {Raytrace, 24, 1, MaxDistance},
+        {Slices, 24, 12, 24, (std::pow(23.0f / 24.0f, 2.0f) + 1.0f) / 2.0f * MaxDistance},
+        {Raytrace, 24, 1, 1, MaxDistance},
     };
+    const unsigned band = 65u * 2u, sphere = 32u * band;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.technique.name);
         CloudRenderer& renderer = AddRenderer(c.technique, c.layers, math::Vector3(0.0f, 0.0f, 2.0f));
-        ASSERT_EQ(renderer.getSections().size(), c.sections);
+        // The first frame finds the shells' centre moved to the camera.
+        renderer.UpdateForView(math::Vector3(0.0f, 0.0f, 2.0f), math::Quaternion(), m_Cloud.get(), m_Sky.get(), 1.0f,
+                               0.8f, 1.0f);
+        const size_t sections = renderer.getSections().size();
+        EXPECT_GE(sections, c.minimumSections);
+        EXPECT_LE(sections, c.maximumSections);
+        size_t vertices = 0;
         for (Ogre::ManualObject::ManualObjectSection* section : renderer.getSections()) {
-            EXPECT_EQ(section->getRenderOperation()->vertexData->vertexCount, 32u * 65u * 2u);
+            const size_t count = section->getRenderOperation()->vertexData->vertexCount;
+            vertices += count;
+            EXPECT_EQ(count % band, 0u);
             EXPECT_EQ(section->getRenderOperation()->operationType, Ogre::RenderOperation::OT_TRIANGLE_STRIP);
+        }
+        if (c.technique.raytrace) {
+            EXPECT_EQ(vertices, sphere);
+        } else {
+            EXPECT_LT(vertices, sections * sphere / 2) << "a cloud layer 1 km up needs some bands of each shell";
         }
         EXPECT_NEAR(renderer.getBoundingRadius(), c.outerRadius, c.outerRadius * 1e-4f);
         EXPECT_EQ(renderer.getRenderQueueGroup(), 95);
@@ -453,9 +470,9 @@ TEST_F(OgreCloudObject, MaterialsProgramsAndParametersAfterTheFirstFrame) {
     }
 }
 
-// Looking north and a little up at a cloud layer, with the sun ahead and to the right (north-north-
-// east, 28 degrees up, in the sky's frame): clouds show against the blue sky, white to grey, and
-// those towards the sun are brighter. The cloud scatters mostly forwards (anisotropic light 1.5
+// Looking south and a little up at a cloud layer, with the mid-morning sun ahead and to the left
+// (south-south-east, 28 degrees up): clouds show against the blue sky, white to grey, and those
+// towards the sun are brighter. The cloud scatters mostly forwards (anisotropic light 1.5
 // against a light response of 0.5), so that the light response shows.
 TEST_F(OgreCloudObject, CloudsLookLikeCloudsAgainstTheSky) {
     const Ogre::ColourValue skyBlue(0.30f, 0.48f, 0.85f);
@@ -465,7 +482,7 @@ TEST_F(OgreCloudObject, CloudsLookLikeCloudsAgainstTheSky) {
     for (const Technique* technique : {&Slices, &Raytrace, &Realtime}) {
         SCOPED_TRACE(technique->name);
         const math::Vector3 camera(0.0f, 0.0f, 50.0f);
-        PlaceCamera(camera, 12.0f);
+        PlaceCamera(camera, 12.0f, 180.0f);
         CloudRenderer& renderer = AddRenderer(*technique, 24, camera);
         UpdateForView(renderer, camera);
         LogErrors log;
@@ -502,7 +519,7 @@ TEST_F(OgreCloudObject, CloudsLookLikeCloudsAgainstTheSky) {
         EXPECT_LT(saturated, cloudy / 10);
         ASSERT_GT(counts[0], 0);
         ASSERT_GT(counts[1], 0);
-        EXPECT_GT(brightness[1] / counts[1], brightness[0] / counts[0]) << "brighter towards the sun";
+        EXPECT_GT(brightness[0] / counts[0], brightness[1] / counts[1]) << "brighter towards the sun (east, left)";
         TearDown();
     }
     m_View->GetViewport()->setBackgroundColour(Ogre::ColourValue::Black);

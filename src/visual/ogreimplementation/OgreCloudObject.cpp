@@ -11,6 +11,7 @@
 #include <OgreHighLevelGpuProgramManager.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
+#include <OgreSceneNode.h>
 #include <OgreTechnique.h>
 #include <OgreTextureManager.h>
 #include <OgreTextureUnitState.h>
@@ -406,11 +407,56 @@ void OgreCloudObject::BuildGeometry(const math::Vector3&, clouds::CloudInterface
     }
 }
 
+namespace {
+
+float ShellRadius(unsigned d, unsigned n, float maxDistance, bool raytrace) {
+    const float a0 = std::pow(float(d - 1) / float(n), 2.0f);
+    const float a1 = std::pow(float(d) / float(n), 2.0f);
+    return (a0 + a1) / 2.0f * maxDistance * (raytrace ? 2.0f : 1.0f);
+}
+
+float BandElevation(unsigned band) { return -Pi / 2.0f + Pi * float(band) / float(OgreCloudObject::ShellBands); }
+
+} // namespace
+
+float OgreCloudObject::ShellCentreHeight() const {
+    const Ogre::SceneNode* node = getParentSceneNode();
+    return node ? node->_getDerivedPosition().z : 0.0f;
+}
+
+std::vector<std::pair<unsigned, unsigned>> OgreCloudObject::ShellBandRanges(const clouds::CloudInterface* cloud) const {
+    const unsigned n = m_Raytrace ? 1 : m_Layers;
+    std::vector<std::pair<unsigned, unsigned>> ranges(n, {0u, ShellBands});
+    if (m_Raytrace || !cloud)
+        return ranges;
+    math::Vector3 minimum, maximum;
+    cloud->GetExtents(minimum, maximum);
+    const float reach = std::abs(cloud->GetFractalScale());
+    const float bottom = minimum.z - reach - ShellCentreHeight();
+    const float top = maximum.z + reach - ShellCentreHeight();
+    for (unsigned d = n; d >= 1; --d) {
+        const float radius = ShellRadius(d, n, m_MaxDistance, false);
+        unsigned first = ShellBands, end = 0;
+        for (unsigned band = 0; band < ShellBands; ++band) {
+            // Heights grow with the elevation: the band spans r·sin e0 … r·sin e1.
+            if (radius * std::sin(BandElevation(band + 1)) >= bottom && radius * std::sin(BandElevation(band)) <= top) {
+                first = std::min(first, band);
+                end = band + 1;
+            }
+        }
+        ranges[n - d] =
+            first < end ? std::pair{first > 0 ? first - 1 : 0u, std::min(end + 1, ShellBands)} : std::pair{0u, 0u};
+    }
+    return ranges;
+}
+
 // Concentric spherical shells around the object's node, outermost first. Shell radii grow with
 // the square of their number, so the shells lie denser near the viewer; each carries its optical
 // thickness (cloud optical density × the radial extent it stands for) as a 1D texture coordinate.
+// A slice shell keeps only the elevation bands that can meet the cloud layer (ShellBandRanges):
+// the software rasteriser then blends a band of the screen per shell, not the whole window.
 //
-// One shell, 32 elevation bands from the nadir to the zenith as one strip; each band runs 65
+// One shell, up to 32 elevation bands from the nadir to the zenith as one strip; each band runs 65
 // azimuth steps (the last closes the ring), two vertices per step:
 //
 //     e1 ── 1 ── 3 ── 5 ···
@@ -421,16 +467,20 @@ void OgreCloudObject::BuildShells(clouds::CloudInterface* cloud) {
     const unsigned n = m_Raytrace ? 1 : m_Layers;
     const float density = cloud ? cloud->GetOpticalDensity() : 0.0f;
     const Ogre::MaterialPtr placeholder = Ogre::MaterialManager::getSingleton().getDefaultMaterial(false);
+    m_ShellBands = ShellBandRanges(cloud);
     for (unsigned d = n; d >= 1; --d) {
         const float a0 = std::pow(float(d - 1) / float(n), 2.0f);
         const float a1 = std::pow(float(d) / float(n), 2.0f);
-        const float radius = (a0 + a1) / 2.0f * m_MaxDistance * (m_Raytrace ? 2.0f : 1.0f);
+        const float radius = ShellRadius(d, n, m_MaxDistance, m_Raytrace);
         const float thickness = (a1 - a0) * m_MaxDistance;
         const float opticalThickness = density * thickness;
+        const auto [firstBand, endBand] = m_ShellBands[n - d];
+        if (firstBand >= endBand)
+            continue;
         begin(placeholder, Ogre::RenderOperation::OT_TRIANGLE_STRIP);
-        for (unsigned band = 0; band < ShellBands; ++band) {
-            const float e0 = -Pi / 2.0f + Pi * float(band) / float(ShellBands);
-            const float e1 = e0 + Pi / float(ShellBands);
+        for (unsigned band = firstBand; band < endBand; ++band) {
+            const float e0 = BandElevation(band);
+            const float e1 = BandElevation(band + 1);
             for (unsigned k = 0; k < ShellAzimuthSteps; ++k) {
                 const float g = 2.0f * Pi * float(k) / float(ShellAzimuthSteps - 1);
                 for (const float e : {e0, e1}) {
@@ -554,6 +604,9 @@ void OgreCloudObject::UpdateForView(const math::Vector3& camera, const math::Qua
         BuildGeometry(camera, cloud, m_Raytrace, m_Realtime, m_Animated, m_Layers, m_MaxDistance);
         CreateMaterials();
         m_GeometryInvalid = false;
+    } else if (!m_Realtime && !m_Raytrace && ShellBandRanges(cloud) != m_ShellBands) {
+        // The shells' centre has risen or sunk past a band: the slices keep up with the layer.
+        BuildShells(cloud);
     }
     if (!m_Realtime) {
         const sky::float4 toSun = sky->GetDirectionToSun();

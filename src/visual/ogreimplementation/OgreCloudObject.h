@@ -6,6 +6,7 @@
 #include <OgreManualObject.h>
 #include <OgreTexture.h>
 
+#include <utility>
 #include <vector>
 
 namespace Ogre {
@@ -109,6 +110,12 @@ private:
     void BindVolume(Ogre::TextureUnitState* unit, const Ogre::String& textureName) const;
     void BindLightResponse(Ogre::TextureUnitState* unit) const;
     void BuildShells(clouds::CloudInterface* cloud);
+    // For each slice shell, outermost first, the elevation bands [first, end) that can show the
+    // cloud: those whose heights meet the cloud layer (widened by the noise's reach and by one band
+    // each way, so that a centre one frame old still covers it). The ray-traced shell keeps all.
+    std::vector<std::pair<unsigned, unsigned>> ShellBandRanges(const clouds::CloudInterface* cloud) const;
+    // Height (metres) of the shells' centre: the node's, or the origin before it has one.
+    float ShellCentreHeight() const;
     void RemoveMaterials();
     void CreateMaterials();
     void SetRealtimeStateUnits(bool animated);
@@ -146,6 +153,8 @@ private:
     bool m_Animated = false;
     unsigned m_Layers = 15;
     float m_MaxDistance = 40000.0f;
+    std::vector<std::pair<unsigned, unsigned>> m_ShellBands; // as built
+
     bool m_Noise2D = false;
     // Whether the cloud tiles across the ground (the volume textures then wrap there).
     bool m_Wrap = true;
