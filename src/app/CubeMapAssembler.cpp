@@ -1,22 +1,12 @@
 #include "app/CubeMapAssembler.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <system_error>
-#include <unistd.h>
+#include "base/ProgramRun.h"
 
-extern char** environ;
+#include <filesystem>
 
 namespace nephora::app {
 
 namespace {
-
-// The tail of a tool's error output kept for the message: the cause is usually at its end.
-constexpr std::size_t KeptErrorOutput = 4096;
 
 // The part both command lines share: the tool, the six faces, and errors on the console.
 std::vector<std::string> CommonPart(const std::string& toolPath, const CubeMapAssembly& assembly) {
@@ -26,51 +16,6 @@ std::vector<std::string> CommonPart(const std::string& toolPath, const CubeMapAs
                             CubeFaces[face] + "." + assembly.extension);
     arguments.push_back("-consoleErrorOutput");
     return arguments;
-}
-
-std::string SystemReason(int error) { return std::error_code(error, std::generic_category()).message(); }
-
-// Closes a descriptor when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor = -1) : m_Descriptor(descriptor) {}
-    ~Descriptor() { Close(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return m_Descriptor; }
-    void Close() {
-        if (m_Descriptor >= 0)
-            close(m_Descriptor);
-        m_Descriptor = -1;
-    }
-
-private:
-    int m_Descriptor;
-};
-
-// The spawn attributes' file actions, destroyed when they go.
-class FileActions {
-public:
-    FileActions() { m_Ready = posix_spawn_file_actions_init(&m_Actions) == 0; }
-    ~FileActions() {
-        if (m_Ready)
-            posix_spawn_file_actions_destroy(&m_Actions);
-    }
-    FileActions(const FileActions&) = delete;
-    FileActions& operator=(const FileActions&) = delete;
-    bool IsReady() const { return m_Ready; }
-    posix_spawn_file_actions_t* Get() { return &m_Actions; }
-
-private:
-    posix_spawn_file_actions_t m_Actions;
-    bool m_Ready = false;
-};
-
-ToolRun NotStarted(std::string reason) {
-    ToolRun run;
-    run.outcome = ToolRun::NotStarted;
-    run.errorOutput = std::move(reason);
-    return run;
 }
 
 // "nephora-cubemap exited with status 3: <its error output>".
@@ -111,74 +56,20 @@ std::vector<std::vector<std::string>> AssemblerCommands(const std::string& toolP
 }
 
 ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& workingDirectory) {
-    if (arguments.empty() || arguments.front().empty())
-        return NotStarted("no tool given");
-    // The child resolves a relative path after entering its working directory: make it absolute
-    // against ours first.
-    std::error_code error;
-    const std::string program = std::filesystem::absolute(arguments.front(), error).string();
-    if (error)
-        return NotStarted(error.message());
-    const std::string directory = workingDirectory.empty() ? "." : workingDirectory;
-
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
-        return NotStarted("no pipe for its error output: " + SystemReason(errno));
-    Descriptor readEnd(pipeEnds[0]);
-    Descriptor writeEnd(pipeEnds[1]);
-
-    FileActions actions;
-    if (!actions.IsReady() || posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) ||
-        posix_spawn_file_actions_adddup2(actions.Get(), writeEnd.Get(), STDERR_FILENO) ||
-        posix_spawn_file_actions_addchdir_np(actions.Get(), directory.c_str()))
-        return NotStarted("cannot prepare its start");
-
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.front() = const_cast<char*>(program.c_str());
-    argv.push_back(nullptr);
-
-    pid_t child = 0;
-    // glibc reports a failed chdir or exec here, with the child already gone.
-    if (const int failed = posix_spawn(&child, program.c_str(), actions.Get(), nullptr, argv.data(), environ))
-        return NotStarted(SystemReason(failed));
-    writeEnd.Close(); // the child's copy stays open until it ends
-
+    const velk::base::ProgramRun ran = velk::base::RunProgram(arguments, workingDirectory);
     ToolRun run;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t count = read(readEnd.Get(), buffer, sizeof buffer);
-        if (count > 0) {
-            run.errorOutput.append(buffer, static_cast<std::size_t>(count));
-            if (run.errorOutput.size() > KeptErrorOutput)
-                run.errorOutput.erase(0, run.errorOutput.size() - KeptErrorOutput);
-        } else if (count == 0 || errno != EINTR) {
-            break;
-        }
+    run.errorOutput = ran.errorOutput;
+    if (!ran.started) {
+        run.outcome = ToolRun::NotStarted;
+        return run;
     }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0)
-        if (errno != EINTR)
-            return NotStarted("lost track of it: " + SystemReason(errno));
-    if (WIFSIGNALED(status)) {
-        run.outcome = ToolRun::Failed;
-        run.signalled = true;
-        run.exitStatus = WTERMSIG(status);
-    } else {
-        run.exitStatus = WEXITSTATUS(status);
-        run.outcome = run.exitStatus == 0 ? ToolRun::Succeeded : ToolRun::Failed;
-    }
+    run.signalled = ran.signalled;
+    run.exitStatus = ran.exitStatus;
+    run.outcome = !ran.signalled && ran.exitStatus == 0 ? ToolRun::Succeeded : ToolRun::Failed;
     return run;
 }
 
-std::string BundledAssemblerPath() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return AssemblerFileName;
-    return (program.parent_path() / AssemblerFileName).string();
-}
+std::string BundledAssemblerPath() { return velk::base::PathBesideProgram(AssemblerFileName); }
 
 std::string ToolPathToRun(const std::string& remembered) {
     if (remembered.empty())

@@ -1,8 +1,8 @@
 #include "CubeAssembly.h"
 
 #include "Commands.h"
-#include "ProgramRun.h"
 
+#include "base/ProgramRun.h"
 #include "visual/ogreimplementation/OgreImageWriter.h"
 
 #include <algorithm>
@@ -125,9 +125,9 @@ void AddCubeAssemblyOptions(CLI::App* cube, CubeAssemblyOptions& o) {
 }
 
 void AssembleCubeFaces(const CubeAssemblyOptions& o, const std::string& out, bool includeSkyColour, bool hdr) {
-    const std::string tool = PathBesideProgram("nephora-cubemap");
+    const std::string tool = velk::base::PathBesideProgram("nephora-cubemap");
     for (const Arguments& command : Commands(tool, o, out, includeSkyColour, hdr)) {
-        const ProgramRun run = RunProgram(command);
+        const velk::base::ProgramRun run = velk::base::RunProgram(command);
         if (!run.started)
             throw UsageError("cannot start the cube-map assembler " + tool + ": " + run.errorOutput);
         if (run.signalled || run.exitStatus != 0) {
