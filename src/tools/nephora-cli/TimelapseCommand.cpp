@@ -13,6 +13,7 @@
 // outputs are skipped unless --force).
 
 #include "Commands.h"
+#include "CubeAssembly.h"
 #include "ProgressBar.h"
 #include "ViewerScene.h"
 
@@ -133,8 +134,8 @@ void CheckOptions(const TimelapseOptions& o) {
     const auto one = [&](std::initializer_list<const char*> allowed) {
         return std::find(allowed.begin(), allowed.end(), extension) != allowed.end();
     };
-    if (o.kind == "equirect")
-        throw UsageError("--kind equirect is not available yet (use cube, gradient or screenshot)");
+    if (o.kind == "equirect" && !one({".hdr", ".exr", ".png"}))
+        throw UsageError("unknown panorama type '" + extension + "' of " + o.out + " (use .hdr, .exr or .png)");
     if (o.kind == "gradient" && !one({".tga", ".png", ".jpg", ".hdr"}))
         throw UsageError("unknown image type '" + extension + "' of " + o.out + " (use .tga, .png, .jpg or .hdr)");
     if (o.kind == "cube" && !one({"", ".tga", ".png", ".jpg", ".hdr"}))
@@ -190,7 +191,7 @@ class StepWriter {
 public:
     StepWriter(const TimelapseOptions& options, const Plan& plan)
         : m_Options(options), m_Plan(plan), m_Scene(AssembleViewerScene(options.scene)) {
-        if (options.kind == "cube" && options.size != 0)
+        if ((options.kind == "cube" || options.kind == "equirect") && options.size != 0)
             m_Scene->GetView()->SetSkyTextureSize(options.size);
     }
 
@@ -212,6 +213,8 @@ public:
         else if (m_Options.kind == "cube")
             ThrowOnFailure(
                 view.SaveCloudTexture(partial, !m_Options.noSkyColour, m_Options.hdr, 1.0f, m_Options.includeSun));
+        else if (m_Options.kind == "equirect")
+            WritePanorama(view, partial);
         else
             ThrowOnFailure(view.Screenshot(partial, m_Options.hdr));
         for (const std::string& file : m_Plan.files[step])
@@ -219,6 +222,29 @@ public:
     }
 
 private:
+    // A panorama is assembled from a cube of faces beside it (float faces for a float panorama),
+    // which go once it is made or refused.
+    void WritePanorama(OgreViewNode& view, const std::string& panorama) const {
+        const bool floatFaces = Extension(panorama) != ".png";
+        const std::string faces = panorama + "-face" + (floatFaces ? ".hdr" : ".tga");
+        const auto removeFaces = [&] {
+            std::error_code ignored;
+            for (const std::string& face : CubeFaces(faces, floatFaces))
+                std::filesystem::remove(face, ignored);
+        };
+        try {
+            ThrowOnFailure(
+                view.SaveCloudTexture(faces, !m_Options.noSkyColour, floatFaces, 1.0f, m_Options.includeSun));
+            CubeAssemblyOptions assembly;
+            assembly.equirect = panorama;
+            AssembleCubeFaces(assembly, faces, !m_Options.noSkyColour, floatFaces);
+        } catch (...) {
+            removeFaces();
+            throw;
+        }
+        removeFaces();
+    }
+
     // The cloud as it stands at the step: generated, then one march per CloudStepTimeHours passed
     // since the first step.
     void Animate(int step) {
@@ -381,7 +407,8 @@ void Timelapse(const TimelapseOptions& o) {
 void AddTimelapseCommand(CLI::App& exportCommand) {
     auto o = std::make_shared<TimelapseOptions>();
     CLI::App* command = exportCommand.add_subcommand(
-        "timelapse", "One numbered output per step of the sky's clock: sky gradients, cube maps or screenshots");
+        "timelapse",
+        "One numbered output per step of the sky's clock: sky gradients, cube maps, panoramas or screenshots");
     command->add_option("--from", o->from, "First clock time, HH:MM")->required();
     command->add_option("--to", o->to, "Last clock time, HH:MM (the same day)")->required();
     command->add_option("--step", o->stepMinutes, "Minutes between steps")->required()->check(CLI::Range(1, 1440));
@@ -407,7 +434,7 @@ void AddTimelapseCommand(CLI::App& exportCommand) {
     auto* elevation =
         command->add_option("--look-elevation", o->scene.lookElevation, "Camera direction, degrees above the horizon");
     command->add_flag("--hdr", o->hdr, "cube: float faces (.hdr); screenshot: float pixels (an .hdr file)");
-    command->add_option("--size", o->size, "cube: face size in pixels")->check(CLI::Range(8u, 2048u));
+    command->add_option("--size", o->size, "cube, equirect: face size in pixels")->check(CLI::Range(8u, 2048u));
     command->add_flag("--no-sky-colour", o->noSkyColour, "cube: clouds on black instead of the sky");
     command->add_flag("--include-sun", o->includeSun, "cube: draw the sun into the faces");
     command->add_option("--rows", o->rows, "gradient: elevation steps (image height)")->check(CLI::Range(1u, 8192u));

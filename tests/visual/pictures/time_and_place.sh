@@ -111,7 +111,7 @@ done <<CASES
 --from 06:00 --to 07:00 --step 30 --out $work/bad/g.png
 --from 06:00 --to 07:00 --step 30 --out $work/bad/g_%04d_%04d.png
 --from 06:00 --to 07:00 --step 30 --out $work/bad/g_%s_%04d.png
---from 06:00 --to 07:00 --step 30 --kind equirect --out $work/bad/g_%04d.png
+--from 06:00 --to 07:00 --step 30 --kind equirect --out $work/bad/g_%04d.jpg
 --from 08:00 --to 07:00 --step 30 --out $work/bad/g_%04d.png
 --from 06:00 --to 25:00 --step 30 --out $work/bad/g_%04d.png
 --from 06:00 --to 07:00 --step 0 --out $work/bad/g_%04d.png
@@ -121,4 +121,13 @@ done <<CASES
 --from 06:00 --to 07:00 --step 30 --cloud $work/missing.cloud --out $work/bad/g_%04d.png
 CASES
 [ -z "$(ls "$work/bad")" ] || fail "refused time-lapses wrote $(ls "$work/bad")"
+
+# Panoramas: one 2:1 picture a step, assembled from a cube whose faces do not stay behind.
+mkdir -p "$work/pano"
+run export timelapse --from 12:00 --to 12:30 --step 30 --kind equirect --size 32 --out "$work/pano/p_%04d.png"
+[ "$status" -eq 0 ] || fail "equirect time-lapse exits $status: $(cat "$work/stderr")"
+for step in 0000 0001; do
+    [ "$(identify -format '%m %wx%h' "$work/pano/p_$step.png")" = "PNG 128x64" ] || fail "p_$step.png is not a 128 x 64 panorama"
+done
+[ "$(ls "$work/pano" | wc -l)" -eq 2 ] || fail "the equirect time-lapse left $(ls "$work/pano")"
 echo "time_and_place: ok"
