@@ -158,20 +158,29 @@ bool Prepare(Scene& scene, const std::string& technique) {
     return frame < WarmUpFrameLimit;
 }
 
-// One iteration is one frame: one idle step of the application's loop. OurCode counts the frame less the engine's
-// rendering inside it.
-void RenderFrames(benchmark::State& state, const std::string& technique, int width, int height, Measure measure) {
+// The scene of that window size, the only active one, with the technique's cloud built; null (the
+// benchmark skipped with the reason) when it cannot be had.
+Scene* PreparedScene(benchmark::State& state, int width, int height, const std::string& technique) {
     std::string error;
     Scene* scene = SceneFor(width, height, error);
     if (!scene) {
         state.SkipWithError(error.c_str());
-        return;
+        return nullptr;
     }
     MakeOnlyActive(*scene);
     if (!Prepare(*scene, technique)) {
         state.SkipWithError("the cloud was never rebuilt");
-        return;
+        return nullptr;
     }
+    return scene;
+}
+
+// One iteration is one frame: one idle step of the application's loop. OurCode counts the frame less the engine's
+// rendering inside it.
+void RenderFrames(benchmark::State& state, const std::string& technique, int width, int height, Measure measure) {
+    Scene* scene = PreparedScene(state, width, height, technique);
+    if (!scene)
+        return;
     const auto& loop = velk::visual::ogreimplementation::OgreViewNodeTestAccess::FrameLoop(*scene->view);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -185,17 +194,9 @@ void RenderFrames(benchmark::State& state, const std::string& technique, int wid
 // pane writes them) in the same view: whatever the export changes must be put back, so these cost
 // what the frames before it cost.
 void FramesAfterExport(benchmark::State& state) {
-    std::string error;
-    Scene* scene = SceneFor(800, 600, error);
-    if (!scene) {
-        state.SkipWithError(error.c_str());
+    Scene* scene = PreparedScene(state, 800, 600, "slice");
+    if (!scene)
         return;
-    }
-    MakeOnlyActive(*scene);
-    if (!Prepare(*scene, "slice")) {
-        state.SkipWithError("the cloud was never rebuilt");
-        return;
-    }
     const std::filesystem::path directory = std::filesystem::temp_directory_path() / "nephora-after-export-bench";
     std::filesystem::create_directories(directory);
     OgreViewNode& view = *scene->view;
@@ -220,17 +221,9 @@ void FramesAfterExport(benchmark::State& state) {
 // One iteration is the export of a six-face LDR cube map of CubeSize² faces (SaveCloudTexture),
 // timed per face, in the scene whose frames it is compared with.
 void ExportCube(benchmark::State& state) {
-    std::string error;
-    Scene* scene = SceneFor(CubeSize, CubeSize, error);
-    if (!scene) {
-        state.SkipWithError(error.c_str());
+    Scene* scene = PreparedScene(state, CubeSize, CubeSize, "raytrace");
+    if (!scene)
         return;
-    }
-    MakeOnlyActive(*scene);
-    if (!Prepare(*scene, "raytrace")) {
-        state.SkipWithError("the cloud was never rebuilt");
-        return;
-    }
     const std::filesystem::path directory = std::filesystem::temp_directory_path() / "nephora-cube-bench";
     std::filesystem::create_directories(directory);
     OgreViewNode& view = *scene->view;
