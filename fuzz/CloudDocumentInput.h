@@ -19,8 +19,20 @@ inline std::string CloudSnapshot(const velk::clouds::CellularCloudNode& cloud) {
     return bytes.str();
 }
 
+// The cloud read back from its own grid file.
+inline std::string ReloadedSnapshot(const std::string& gridFile) {
+    std::istringstream saved(gridFile);
+    velk::base::SmartPtr<velk::clouds::CellularCloudNode> copy(new velk::clouds::CellularCloudNode);
+    std::string reason;
+    if (!copy->LoadGrid(saved, &reason))
+        Fail("the grid file of a loaded cloud is refused: " + reason);
+    return CloudSnapshot(*copy);
+}
+
 // Checks the document layer's promises: a refused file leaves the cloud exactly as it was, and a
-// loaded cloud saved as a grid file reads back as the same cloud.
+// loaded cloud is a fixed point of saving and loading. (Reading clamps every value into its range,
+// so the first save of a default cloud, whose grid dimensions are 0, may read back clamped; from
+// then on a save must read back as the same cloud.)
 inline int LoadCloudInput(const char* fileName, const std::uint8_t* data, std::size_t size) {
     const std::string path = WriteInputFile(fileName, data, size);
     velk::base::SmartPtr<velk::clouds::CellularCloudNode> cloud(new velk::clouds::CellularCloudNode);
@@ -32,13 +44,9 @@ inline int LoadCloudInput(const char* fileName, const std::uint8_t* data, std::s
             Fail("a refused document changed the cloud (" + loaded.GetReason() + ")");
         return 0;
     }
-    std::istringstream saved(after);
-    velk::base::SmartPtr<velk::clouds::CellularCloudNode> copy(new velk::clouds::CellularCloudNode);
-    std::string reason;
-    if (!copy->LoadGrid(saved, &reason))
-        Fail("the grid file of a loaded cloud is refused: " + reason);
-    if (CloudSnapshot(*copy) != after)
-        Fail("the grid file of a loaded cloud reads back as another cloud");
+    const std::string once = ReloadedSnapshot(after);
+    if (ReloadedSnapshot(once) != once)
+        Fail("a loaded cloud does not read back as itself from its own grid file");
     return 0;
 }
 

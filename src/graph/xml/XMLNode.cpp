@@ -197,7 +197,7 @@ base::Result XMLNode::LoadNode(meta::Node* node, const std::string& filename, bo
     std::string error;
     const XmlElement document = XmlElement::OpenFile(filename, error);
     if (document.IsEmpty())
-        return Refuse(filename, "not a well-formed XML file: " + error);
+        return Refuse(filename, error);
     const XmlElement top = TopOf(document);
 
     m_Properties->SetNode(node);
@@ -242,7 +242,7 @@ std::string XMLNode::GetFileClass(const std::string& filename, std::string& erro
     std::string reason;
     const XmlElement document = XmlElement::OpenFile(filename, reason);
     if (document.IsEmpty()) {
-        error = filename + ": not a well-formed XML file: " + reason;
+        error = filename + ": " + reason;
         return {};
     }
     const XmlElement top = TopOf(document);
@@ -301,7 +301,7 @@ meta::Node* XMLNode::LoadNode(const std::string& filename, bool) {
     std::string error;
     const XmlElement document = XmlElement::OpenFile(filename, error);
     if (document.IsEmpty()) {
-        Refuse(filename, "not a well-formed XML file: " + error);
+        Refuse(filename, error);
         return nullptr;
     }
     try {
