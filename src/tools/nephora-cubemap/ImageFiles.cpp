@@ -97,8 +97,14 @@ velk::base::Result ReadExr(const std::string& path, Image& image) {
 bool JpegHuffmanTablesFit(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     constexpr int End = std::char_traits<char>::eof();
-    if (file.get() != 0xFF || file.get() != 0xD8)
+    // The start marker, after any fill bytes 0xFF, as stb takes it.
+    if (file.get() != 0xFF)
         return true; // not a JPEG
+    int start = file.get();
+    while (start == 0xFF)
+        start = file.get();
+    if (start != 0xD8)
+        return true;
     for (int c = file.get(); c != End; c = file.get()) {
         if (c != 0xFF)
             continue; // entropy-coded data
