@@ -14,8 +14,7 @@ namespace nephora::fuzz {
 
 class InputFolder {
 public:
-    InputFolder()
-        : m_Path(std::filesystem::temp_directory_path() / ("nephora-fuzz-" + std::to_string(::getpid()))) {
+    InputFolder() : m_Path(std::filesystem::temp_directory_path() / ("nephora-fuzz-" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(m_Path);
     }
     ~InputFolder() {

@@ -23,8 +23,7 @@ std::string NodeSnapshot(const velk::graph::meta::Node& node) {
 // A refused file leaves the node exactly as it was.
 void LoadInto(velk::graph::meta::Node& node, const std::string& path) {
     const std::string before = NodeSnapshot(node);
-    const velk::base::Result loaded =
-        nephora::scene::LoadSettings(node, path, nephora::scene::MissingSettings::Refuse);
+    const velk::base::Result loaded = nephora::scene::LoadSettings(node, path, nephora::scene::MissingSettings::Refuse);
     if (!loaded && NodeSnapshot(node) != before)
         nephora::fuzz::Fail("a refused settings file changed the node (" + loaded.GetReason() + ")");
 }
