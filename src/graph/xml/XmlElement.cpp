@@ -34,12 +34,14 @@ XmlElement XmlElement::OpenFile(const std::string& path, std::string& error) {
         error = "cannot be opened";
         return XmlElement();
     }
-    std::string text(LargestFileBytes + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    if (text.size() > LargestFileBytes) {
-        error = "larger than " + std::to_string(LargestFileBytes >> 20) + " MiB: not a node file";
-        return XmlElement();
+    std::string text;
+    char chunk[64 * 1024];
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(file.gcount()));
+        if (text.size() > LargestFileBytes) {
+            error = "larger than " + std::to_string(LargestFileBytes >> 20) + " MiB: not a node file";
+            return XmlElement();
+        }
     }
     auto document = std::make_shared<pugi::xml_document>();
     const pugi::xml_parse_result result = document->load_buffer(
