@@ -100,9 +100,15 @@ void UpdateWordsOf(Word* __restrict eligible, Word* __restrict humidity, Word* _
 // `below3` the same rows of the three layers below; `above`, with `aboveStride` words per row, the
 // layer above (absent terms read a layer of zeros). The planes advance by `wordsPerRow` per row.
 // Built twice, for the x86-64 baseline and for AVX2 (twice the words per operation), chosen when the
-// program starts by what the processor offers; both give the same bits.
+// program starts by what the processor offers; both give the same bits. Clang (the fuzzing build)
+// cannot clone templates yet and builds the baseline alone.
+#if defined(__clang__)
+#define VELK_STEP_ROWS_CLONES
+#else
+#define VELK_STEP_ROWS_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
 template <bool OrCloud, bool TopLayer>
-__attribute__((target_clones("avx2", "default"))) void
+VELK_STEP_ROWS_CLONES void
 StepRows(Word* __restrict eligible, Word* __restrict humidity, Word* __restrict cloud, Word* __restrict activation,
          Word* __restrict adjacencyOut, const Word* __restrict self, const Word* __restrict rowMinus1,
          const Word* __restrict rowMinus2, const Word* __restrict rowPlus1, const Word* __restrict rowPlus2,

@@ -78,12 +78,16 @@ Result SaveCloudDocument(const CellularCloudNode& cloud, const std::string& path
 }
 
 Result LoadCloudDocument(CellularCloudNode& cloud, const std::string& path) {
+    std::error_code ignored;
+    const auto status = std::filesystem::status(path, ignored);
+    if (std::filesystem::is_directory(status))
+        return Result::Failure(path, "is a directory");
+    // A pipe or a device may never end, or never start: no document is one.
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return Result::Failure(path, "is not a file");
     const CloudDocumentFormat format = GetCloudDocumentFormat(path);
     if (format == CloudDocumentFormat::Xml)
         return QuietXml()->LoadNode(&cloud, path, false);
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored))
-        return Result::Failure(path, "is a directory");
     velk::graph::meta::DocumentInputFile file(path);
     if (!file.IsOpen())
         return Result::Failure(path, "cannot open for reading");

@@ -2,8 +2,10 @@
 
 #include "base/SmartPtr.h"
 #include "graph/ReflectionSamples.h"
+#include "graph/exporttable/Converters.h"
 #include "graph/exporttable/Publication.h"
 #include "graph/meta/Group.h"
+#include "math/Vector3.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -491,6 +493,16 @@ TEST(ExportTable, FreeConvertersJoinTheClassTheyConvert) {
         if (entry.convertToString || entry.convertFromString)
             classes.push_back(name);
     EXPECT_THAT(classes, ElementsAre("std::string", "velk::math::Vector3"));
+}
+
+// A vector read from a file: components beyond the float range become infinities, as a float
+// property's text does, rather than an undefined conversion.
+TEST(ExportTable, VectorTextBeyondTheFloatRangeReadsAsInfinity) {
+    velk::math::Vector3 vector;
+    velk::graph::exporttable::ConvertFromString(&vector, "1e300, -1e300, 2.5");
+    EXPECT_EQ(vector.x, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(vector.y, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(vector.z, 2.5f);
 }
 
 // Whether a Get/Set pair forms a property with a setter.

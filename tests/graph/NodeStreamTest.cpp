@@ -118,6 +118,21 @@ TEST(RawStream, HugeStoredStringLengthIsNotTrusted) {
     EXPECT_EQ(read, "old");
 }
 
+// A huge or endless input is read no further than the longest text a node stream may hold.
+TEST(RawStream, TextLongerThanAnyStreamedTextIsRefusedUnread) {
+    std::istringstream tooLong(U32(LargestStreamedText + 1) + std::string(LargestStreamedText + 1, 'x'));
+    std::string read = "old";
+    EXPECT_FALSE(ReadRaw(tooLong, read));
+    EXPECT_EQ(read, "old");
+    EXPECT_TRUE(tooLong.fail());
+    tooLong.clear();
+    EXPECT_EQ(tooLong.tellg(), 4);
+
+    std::istringstream longest(U32(LargestStreamedText) + std::string(LargestStreamedText, 'y'));
+    EXPECT_TRUE(ReadRaw(longest, read));
+    EXPECT_EQ(read, std::string(LargestStreamedText, 'y'));
+}
+
 // --- Node header and composition ---------------------------------------------------------------
 
 TEST(NodeStream, HeaderOfANodeWithA31CharacterNameIs43Bytes) {

@@ -1,8 +1,10 @@
 #include "scene/CloudDocument.h"
 
 #include "clouds/CloudSamples.h"
+#include "graph/xml/XmlElement.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -76,15 +78,23 @@ TEST_F(CloudDocumentTest, FailuresAreResultsNamingTheFile) {
     std::filesystem::create_directory(PathOf("folder.cloud"));
     std::ofstream(PathOf("broken.cloud.xml")) << "<Graph><Class";
     std::ofstream(PathOf("short.cloudgrid"), std::ios::binary) << "\0\0\0";
+    // Inputs that never end, or are far larger than any document, are refused after a bounded read
+    // (a pipe without a writer is not even opened).
+    ASSERT_EQ(::mkfifo(PathOf("pipe.cloud").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(PathOf("pipe.cloud.xml").c_str(), 0600), 0);
+    std::ofstream(PathOf("huge.cloud.xml"))
+        << "<Graph/>" << std::string(velk::graph::xml::XmlElement::LargestFileBytes, ' ');
     struct Case {
         const char* name;
         bool save;
         const char* reasonMentions;
     };
-    const Case cases[] = {{"missing/a.cloud.xml", true, ""},    {"missing/a.cloudgrid", true, "open"},
-                          {"folder.cloud.xml", true, ""},       {"missing.cloud.xml", false, ""},
-                          {"broken.cloud.xml", false, ""},      {"missing.cloud", false, "open"},
-                          {"folder.cloud", false, "directory"}, {"short.cloudgrid", false, "refused: "}};
+    const Case cases[] = {{"missing/a.cloud.xml", true, ""},       {"missing/a.cloudgrid", true, "open"},
+                          {"folder.cloud.xml", true, ""},          {"missing.cloud.xml", false, ""},
+                          {"broken.cloud.xml", false, ""},         {"missing.cloud", false, "open"},
+                          {"folder.cloud", false, "directory"},    {"short.cloudgrid", false, "refused: "},
+                          {"pipe.cloud", false, "not a file"},     {"pipe.cloud.xml", false, "not a file"},
+                          {"huge.cloud.xml", false, "larger than"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ::testing::internal::CaptureStderr();

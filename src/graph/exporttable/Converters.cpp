@@ -45,7 +45,7 @@ void ConvertFromString(velk::math::Vector3* vector, const char* text) {
         return;
     float* components[] = {&vector->x, &vector->y, &vector->z};
     for (int i = 0; i < 3; ++i)
-        *components[i] = static_cast<float>(std::strtod(Trim(pieces[i]).c_str(), nullptr));
+        *components[i] = std::strtof(Trim(pieces[i]).c_str(), nullptr); // beyond the float range: ±infinity
 }
 
 const char* ConvertToString(const std::string* text) { return (SharedBuffer() = *text).c_str(); }

@@ -54,12 +54,21 @@ template <RawImage T> bool ReadRaw(std::istream& stream, T& value) {
     return true;
 }
 
+// No text of a node stream (a class name, a folder) is longer than this; a longer stored length is
+// damage, not data.
+constexpr std::uint32_t LargestStreamedText = 64 * 1024;
+
 // The length is untrusted: the text grows only with bytes actually read, so a huge stored length
-// in a short stream costs nothing.
+// in a short stream costs nothing, and a length above LargestStreamedText fails the stream without
+// reading on (a huge or endless input is read no further than that).
 inline bool ReadRaw(std::istream& stream, std::string& value) {
     std::uint32_t length = 0;
     if (!ReadRaw(stream, length))
         return false;
+    if (length > LargestStreamedText) {
+        stream.setstate(std::ios::failbit);
+        return false;
+    }
     std::string text;
     char chunk[4096];
     while (text.size() < length) {

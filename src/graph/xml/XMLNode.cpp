@@ -40,9 +40,16 @@ std::string HexId(unsigned long id) {
     return text;
 }
 
-bool IsDirectory(const std::string& path) {
+// Why the path cannot be read as a file ("is a directory"; "is not a file" for a pipe or a device,
+// which may never end or never start), or empty when it is a file or nothing at all.
+std::string NotAFile(const std::string& path) {
     std::error_code ignored;
-    return std::filesystem::is_directory(path, ignored);
+    const auto status = std::filesystem::status(path, ignored);
+    if (std::filesystem::is_directory(status))
+        return "is a directory";
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return "is not a file";
+    return {};
 }
 
 bool IsNodeFileElement(const std::string& name) {
@@ -190,14 +197,14 @@ base::Result XMLNode::LoadNode(meta::Node* node, const std::string& filename, bo
     if (!node)
         return Finish(base::Result::Failure(filename, "no node to load into"));
     // Nothing is read from what cannot be opened as a file, so nothing is reported either.
-    if (IsDirectory(filename))
-        return Finish(base::Result::Failure(filename, "is a directory"));
+    if (const std::string reason = NotAFile(filename); !reason.empty())
+        return Finish(base::Result::Failure(filename, reason));
     if (!std::ifstream(filename))
         return Finish(base::Result::Failure(filename, "cannot be opened"));
     std::string error;
     const XmlElement document = XmlElement::OpenFile(filename, error);
     if (document.IsEmpty())
-        return Refuse(filename, "not a well-formed XML file: " + error);
+        return Refuse(filename, error);
     const XmlElement top = TopOf(document);
 
     m_Properties->SetNode(node);
@@ -231,8 +238,8 @@ base::Result XMLNode::LoadNode(meta::Node* node, const std::string& filename, bo
 }
 
 std::string XMLNode::GetFileClass(const std::string& filename, std::string& error) {
-    if (IsDirectory(filename)) {
-        error = filename + ": is a directory";
+    if (const std::string reason = NotAFile(filename); !reason.empty()) {
+        error = filename + ": " + reason;
         return {};
     }
     if (!std::ifstream(filename)) {
@@ -242,7 +249,7 @@ std::string XMLNode::GetFileClass(const std::string& filename, std::string& erro
     std::string reason;
     const XmlElement document = XmlElement::OpenFile(filename, reason);
     if (document.IsEmpty()) {
-        error = filename + ": not a well-formed XML file: " + reason;
+        error = filename + ": " + reason;
         return {};
     }
     const XmlElement top = TopOf(document);
@@ -292,16 +299,16 @@ meta::Node* XMLNode::FindById(unsigned long id) const {
 }
 
 meta::Node* XMLNode::LoadNode(const std::string& filename, bool) {
-    const bool directory = IsDirectory(filename);
-    if (directory || !std::ifstream(filename)) {
-        Finish(base::Result::Failure(filename, directory ? "is a directory" : "cannot be opened"));
+    const std::string notAFile = NotAFile(filename);
+    if (!notAFile.empty() || !std::ifstream(filename)) {
+        Finish(base::Result::Failure(filename, notAFile.empty() ? "cannot be opened" : notAFile));
         return nullptr;
     }
     m_Root = nullptr;
     std::string error;
     const XmlElement document = XmlElement::OpenFile(filename, error);
     if (document.IsEmpty()) {
-        Refuse(filename, "not a well-formed XML file: " + error);
+        Refuse(filename, error);
         return nullptr;
     }
     try {

@@ -24,11 +24,11 @@ class XmlElement;
 // graph form lists every node below the saved one in "Graph" with ids and child links.
 //
 // Every load and save returns what it came to: success, or a failure naming the file and the
-// reason. A file that is not well-formed, or that holds another class than the node's, is refused
-// and leaves the node unchanged: the whole document is parsed before anything is applied. Refusals
-// are also reported on standard error ("<file>: <reason>") unless the caller switches that off;
-// a file that cannot be opened or written is only a failure result, as nothing was read or
-// written. Only classes the node factory knows can be created from a file.
+// reason. A file that is not well-formed, larger than any node file (XmlElement::LargestFileBytes)
+// or that holds another class than the node's, is refused and leaves the node unchanged: the whole document is parsed
+// before anything is applied. Refusals are also reported on standard error ("<file>: <reason>") unless the caller
+// switches that off; a file that cannot be opened or written is only a failure result, as nothing was read or written.
+// Only classes the node factory knows can be created from a file.
 class XMLNode : public meta::Group, public XMLInterface {
 public:
     XMLNode();

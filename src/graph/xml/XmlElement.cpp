@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace velk::graph::xml {
 
@@ -27,11 +28,27 @@ XmlElement XmlElement::CreateTopNode() {
 }
 
 XmlElement XmlElement::OpenFile(const std::string& path, std::string& error) {
+    // Read with a bound, so that a huge file or an endless stream is refused after a bounded read.
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot be opened";
+        return XmlElement();
+    }
+    std::string text;
+    char chunk[64 * 1024];
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(file.gcount()));
+        if (text.size() > LargestFileBytes) {
+            error = "larger than " + std::to_string(LargestFileBytes >> 20) + " MiB: not a node file";
+            return XmlElement();
+        }
+    }
     auto document = std::make_shared<pugi::xml_document>();
-    const pugi::xml_parse_result result =
-        document->load_file(path.c_str(), pugi::parse_default | pugi::parse_fragment | pugi::parse_declaration);
+    const pugi::xml_parse_result result = document->load_buffer(
+        text.data(), text.size(), pugi::parse_default | pugi::parse_fragment | pugi::parse_declaration);
     if (!result) {
-        error = std::string(result.description()) + " at offset " + std::to_string(result.offset);
+        error = "not a well-formed XML file: " + std::string(result.description()) + " at offset " +
+                std::to_string(result.offset);
         return XmlElement();
     }
     return XmlElement(document, *document);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -17,7 +18,12 @@ class XmlElement {
 public:
     // A new, empty document; its top node.
     static XmlElement CreateTopNode();
-    // Parses a whole file. On failure the result is empty and `error` holds the parser's reason.
+    // Node files are a few kilobytes; a larger file than this is refused unread.
+    static constexpr std::size_t LargestFileBytes = std::size_t{16} << 20;
+
+    // Parses a whole file. On failure the result is empty and `error` holds the reason: the file
+    // cannot be opened, is larger than LargestFileBytes, or is not well-formed (with the parser's
+    // reason).
     static XmlElement OpenFile(const std::string& path, std::string& error);
 
     XmlElement();

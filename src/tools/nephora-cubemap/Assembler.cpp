@@ -17,9 +17,6 @@ namespace nephora::cubemap {
 
 namespace {
 
-// Larger faces would not fit a DDS cube's memory on the machines this runs on.
-constexpr int LargestFace = 16384;
-
 std::string LowerExtension(const std::string& path) {
     std::string extension = std::filesystem::path(path).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -83,9 +80,6 @@ velk::base::Result ReadFaces(const Request& request, Cube& cube, bool& floatFace
             return velk::base::Result::Failure(path, "is " + std::to_string(image.width) + " x " +
                                                          std::to_string(image.height) +
                                                          " pixels; a cube face must be square");
-        if (image.width > LargestFace)
-            return velk::base::Result::Failure(path,
-                                               "is larger than " + std::to_string(LargestFace) + " pixels a side");
         if (f > 0 && image.width != cube.Size())
             return velk::base::Result::Failure(path, "is " + std::to_string(image.width) + " pixels a side, " +
                                                          request.faceFiles[0] + " " + std::to_string(cube.Size()) +

@@ -22,9 +22,14 @@ struct Image {
     const Colour& At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
+// The largest face side the assembler takes (that of a Direct3D 11 cube map).
+constexpr int LargestFaceSide = 16384;
+
 // Reads a face image: TGA, PNG or JPEG (8 bits per channel, read as byte / 255 without any change
 // of encoding), Radiance HDR or OpenEXR (floats as stored). Pictures without alpha are opaque.
-// The kind is told by the file's content, not its name.
+// The kind is told by the file's content, not its name. A picture whose stated size is above
+// LargestFaceSide, or would need more memory than the machine has, is refused before anything is
+// allocated for it. A refused file leaves `image` as it was.
 velk::base::Result ReadImage(const std::string& path, Image& image);
 
 // Writes through a file beside the target that is renamed onto it when complete, so a failed write

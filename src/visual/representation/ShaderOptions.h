@@ -3,6 +3,7 @@
 #include "graph/meta/Node.h"
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 namespace velk::visual::representation {
@@ -39,8 +40,12 @@ public:
     // Where the values are saved from now on (nothing is read); empty: nowhere.
     void SetFilePath(const std::string& path) { m_FilePath = path; }
 
+    // No shader options file is larger than this.
+    static constexpr std::size_t LargestFileBytes = 4096;
+
     // Reads the file; values up to the first one that cannot be read are taken, the rest keep what
-    // they had. False when the file cannot be opened or ends early.
+    // they had. False when the file cannot be opened or ends early; a file larger than
+    // LargestFileBytes is not read at all.
     bool Load();
     // Writes a complete file next to the old one and then puts it in the old one's place, so that
     // a crash while writing never leaves a half-written file. False, with the reason on standard

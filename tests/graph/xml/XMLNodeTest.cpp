@@ -4,8 +4,10 @@
 #include "base/TemporaryDirectory.h"
 #include "clouds/CellularCloudNode.h"
 #include "graph/xml/XMLNode.h"
+#include "graph/xml/XmlElement.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -193,7 +195,7 @@ TEST_F(XMLNodeTest, PropertiesLoadWhateverTheirTypeSpelling) {
 
 // Each refused load is a failure naming the file and the reason, leaves the node unchanged, and is
 // reported on standard error unless the caller switched that off. A file that cannot be opened (or
-// a directory) is a failure too, but nothing was read and nothing is reported.
+// a directory or a pipe) is a failure too, but nothing was read and nothing is reported.
 TEST_F(XMLNodeTest, FailedLoadsNameTheFileAndLeaveTheNodeUnchanged) {
     struct Case {
         const char* name;
@@ -209,7 +211,13 @@ TEST_F(XMLNodeTest, FailedLoadsNameTheFileAndLeaveTheNodeUnchanged) {
         {"empty.xml", "", "no settings of class velk::testing::panels::Cloud", true},
         {"missing.xml", nullptr, "cannot be opened", false},
         {"", nullptr, "is a directory", false},
+        {"pipe.xml", nullptr, "is not a file", false},
+        {"huge.xml", nullptr, "larger than 16 MiB", true},
     };
+    // A pipe may never end (or, without a writer, never start); a file far larger than any node
+    // file is refused after a bounded read.
+    ASSERT_EQ(::mkfifo(File("pipe.xml").c_str(), 0600), 0);
+    Write(File("huge.xml"), "<Graph/>" + std::string(velk::graph::xml::XmlElement::LargestFileBytes, ' '));
     for (const Case& c : cases) {
         if (c.text)
             Write(File(c.name), c.text);

@@ -105,5 +105,54 @@ TEST_F(ImageFilesTest, DamagedExrIsRefused) {
     }
 }
 
+// A TGA header (uncompressed true colour, 24 bits) stating a size, without pixels.
+std::string TgaHeader(int width, int height) {
+    std::string header = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int value : {width, height})
+        header += {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+    return header + std::string{24, 0};
+}
+
+// A JPEG start (after `fill` bytes 0xFF) and a Huffman table stating 423 codes, more than any table
+// holds (stb would write past its own table).
+std::string JpegWithOverfullHuffmanTable(int fill) {
+    const unsigned char table[] = {0xFF, 0xC4, 0x00, 0x14, 0x00, 0x00, 0x60, 0x40, 0x00, 0x00, 0xE0,
+                                   0x27, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08};
+    return std::string(fill + 1, '\xFF') + "\xD8" + std::string(std::begin(table), std::end(table)) + "\xFF\xD9";
+}
+
+// Faces whose stated size no face may have, or that their file cannot hold, and files the image
+// library would misread, are refused before anything is allocated or decoded, and the image is
+// left as it was.
+TEST_F(ImageFilesTest, ImpossibleFacesAreRefusedBeforeDecoding) {
+    {
+        Imf::Header header(100000, 1);
+        Imf::RgbaOutputFile file(Path("wide.exr").c_str(), header, Imf::WRITE_RGBA);
+    }
+    const struct {
+        const char* name;
+        std::string bytes; // empty: written above
+        const char* reason;
+    } cases[] = {
+        {"wide.tga", TgaHeader(20000, 1), "1 to 16384 pixels a side"},
+        {"huge.tga", TgaHeader(16384, 16384), "more than its 18 bytes can hold"},
+        {"wide.exr", "", "1 to 16384 pixels a side"},
+        {"huffman.jpg", JpegWithOverfullHuffmanTable(0), "Huffman table"},
+        {"filled-huffman.jpg", JpegWithOverfullHuffmanTable(3), "Huffman table"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.bytes.empty())
+            std::ofstream(Path(c.name), std::ios::binary) << c.bytes;
+        Image image{1, 1, {Colour{1, 2, 3, 4}}};
+        const velk::base::Result read = ReadImage(Path(c.name), image);
+        EXPECT_FALSE(read);
+        EXPECT_NE(read.GetReason().find(c.reason), std::string::npos) << read.Message();
+        EXPECT_EQ(image.width, 1);
+        ASSERT_EQ(image.pixels.size(), 1u);
+        EXPECT_EQ(image.pixels[0].a, 4.0f);
+    }
+}
+
 } // namespace
 } // namespace nephora::cubemap
