@@ -8,9 +8,11 @@
 #include "Ratios.h"
 
 #include "base/SmartPtr.h"
+#include "clouds/CellularCloudNode.h"
 #include "graph/camera/Camera.h"
 #include "math/Angles.h"
 #include "scene/Scene.h"
+#include "visual/ogreimplementation/OgreCloudObject.h"
 #include "visual/ogreimplementation/OgreEngine.h"
 #include "visual/ogreimplementation/OgreView.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
@@ -19,8 +21,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <OgreHighLevelGpuProgram.h>
+#include <OgreHighLevelGpuProgramManager.h>
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
+#include <OgreRectangle2D.h>
 #include <OgreRenderWindow.h>
+#include <OgreSceneManager.h>
+#include <OgreTechnique.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -243,6 +253,108 @@ void ExportCube(benchmark::State& state) {
     std::filesystem::remove_all(directory, ignored);
 }
 
+// The fill limit of a technique: what its frame would cost if drawing the clouds were nothing but
+// their 3D-texture reads. The cloud is hidden and one full-screen quad takes its place, whose
+// fragment program makes, at every pixel, as many reads of the cloud's own textures as the
+// technique's programs make at most: per shell or march step a noise read and one volume read (two
+// for the realtime technique, which blends two states).
+struct FillLimitQuad {
+    Ogre::SceneManager* sceneManager = nullptr;
+    Ogre::SceneNode* node = nullptr;
+    std::unique_ptr<Ogre::Rectangle2D> quad;
+    Ogre::String materialName;
+    Ogre::String programName;
+
+    FillLimitQuad(Ogre::SceneManager* manager, const velk::visual::ogreimplementation::OgreCloudObject& cloud,
+                  const std::string& technique)
+        : sceneManager(manager), materialName("fill_limit_" + technique), programName("fillLimitFP_" + technique) {
+        const unsigned steps =
+            cloud.IsRaytrace() ? std::min(cloud.GetLayerCount(), cloud.MaxRaytraceSteps) : cloud.GetLayerCount();
+        const Ogre::String source = "#version 330\n"
+                                    "#extension GL_ARB_shading_language_420pack : require\n"
+                                    "#define STEPS " +
+                                    std::to_string(steps) + "\n#define VOLUME_READS " +
+                                    (technique == "realtime" ? "2" : "1") + "\n" + R"(
+layout(binding = 0) uniform sampler3D volume;
+layout(binding = 1) uniform sampler3D noise;
+in vec2 uv;
+out vec4 fragColour;
+void main() {
+    vec4 sum = vec4(0.0);
+    for (int i = 0; i < STEPS; ++i) {
+        vec3 position = vec3(uv, (float(i) + 0.5) / float(STEPS));
+        vec3 offset = texture(noise, position * 4.0).xyz * 0.02;
+        sum += texture(volume, position + offset);
+#if VOLUME_READS > 1
+        sum += texture(volume, position - offset);
+#endif
+    }
+    fragColour = vec4(sum.rgb / float(STEPS), 1.0);
+}
+)";
+        const Ogre::String group = Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME;
+        Ogre::HighLevelGpuProgramPtr program = Ogre::HighLevelGpuProgramManager::getSingleton().createProgram(
+            programName, group, "glsl", Ogre::GPT_FRAGMENT_PROGRAM);
+        program->setSource(source);
+        program->load();
+
+        const Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().create(materialName, group);
+        Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+        pass->setLightingEnabled(false);
+        pass->setDepthCheckEnabled(false);
+        pass->setDepthWriteEnabled(false);
+        pass->setCullingMode(Ogre::CULL_NONE);
+        pass->setVertexProgram("hdrQuadVP");
+        pass->setFragmentProgram(programName);
+        const Ogre::String volume = cloud.IsRaytrace() ? cloud.GetRaytraceTextureName() : cloud.GetVolumeTextureName();
+        pass->createTextureUnitState()->setTextureName(volume, Ogre::TEX_TYPE_3D);
+        pass->createTextureUnitState()->setTextureName(cloud.Noise3DTextureName, Ogre::TEX_TYPE_3D);
+        material->load();
+
+        quad = std::make_unique<Ogre::Rectangle2D>(true);
+        quad->setCorners(-1.0f, 1.0f, 1.0f, -1.0f);
+        quad->setBoundingBox(Ogre::AxisAlignedBox::BOX_INFINITE);
+        quad->setMaterial(material);
+        quad->setRenderQueueGroup(cloud.RenderQueueGroup);
+        node = sceneManager->getRootSceneNode()->createChildSceneNode();
+        node->attachObject(quad.get());
+    }
+    ~FillLimitQuad() {
+        node->detachAllObjects();
+        sceneManager->destroySceneNode(node);
+        quad.reset();
+        Ogre::MaterialManager::getSingleton().remove(materialName,
+                                                     Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+        Ogre::HighLevelGpuProgramManager::getSingleton().remove(
+            programName, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+    }
+    FillLimitQuad(const FillLimitQuad&) = delete;
+    FillLimitQuad& operator=(const FillLimitQuad&) = delete;
+};
+
+// Frames of the technique's scene with its cloud replaced by the fill-limit quad.
+void FillLimitFrames(benchmark::State& state, const std::string& technique) {
+    Scene* scene = PreparedScene(state, 800, 600, technique);
+    if (!scene)
+        return;
+    using velk::visual::ogreimplementation::OgreViewNodeTestAccess;
+    const auto* link = OgreViewNodeTestAccess::CloudLink(*scene->view, scene->graph.GetCloud());
+    if (!link || !link->object || !link->sceneNode) {
+        state.SkipWithError("the view shows no cloud");
+        return;
+    }
+    FillLimitQuad quad(scene->view->GetView()->GetMainSceneManager(), *link->object, technique);
+    link->sceneNode->setVisible(false);
+    for (int settle = 0; settle < SettleFrames; ++settle)
+        Step(*scene);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Step(*scene);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    link->sceneNode->setVisible(true);
+}
+
 // Frames per measurement: two or three seconds of the larger window on a busy two-core machine
 // with software rendering (slices draw slowest there, every shell over the whole window). Google
 // Benchmark appends the fixed iteration count and the manual timing to the names the ratios use.
@@ -269,6 +381,14 @@ const bool Registered = [] {
                  "render/slice/800x600/after_export/iterations:" + std::to_string(frames) + "/manual_time", large,
                  "<=", 1.05});
         }
+        const std::string fillLimit = std::string("render/") + technique + "/800x600/fill_limit";
+        benchmark::RegisterBenchmark(fillLimit.c_str(), FillLimitFrames, std::string(technique))
+            ->UseManualTime()
+            ->Iterations(frames)
+            ->Unit(benchmark::kMillisecond);
+        nephora::bench::RegisterRatio({std::string(technique) + "_vs_fill_limit", large,
+                                       fillLimit + "/iterations:" + std::to_string(frames) + "/manual_time", "<=",
+                                       2.0});
         const std::string small = add("400x300/frame", 400, 300, Measure::Frame);
         nephora::bench::RegisterRatio({std::string(technique) + "_pixel_scaling", large, small, ">=", 3.0});
         nephora::bench::RegisterRatio({std::string(technique) + "_cpu_share", ourCode, large, "<=", 0.1});

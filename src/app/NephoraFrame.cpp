@@ -6,6 +6,7 @@
 #include "app/GraphProgressDialog.h"
 #include "app/MainPanel.h"
 #include "app/NativeWindow.h"
+#include "app/Perspective.h"
 #include "app/wxAbout.h"
 #include "app/wxNodeEditPanel.h"
 #include "app/wxOptions.h"
@@ -44,9 +45,6 @@ using velk::base::Result;
 using velk::visual::ogreimplementation::OgreViewNode;
 
 namespace {
-
-// "perspective.txt" is the docking library's own text; anything longer than this is not one.
-constexpr std::size_t MaximumPerspectiveLength = 64 * 1024;
 
 std::string DataPath(const std::string& name) {
     return velk::visual::ogreimplementation::OgreEngine::DefaultDataDirectory() + "/" + name;
@@ -243,14 +241,13 @@ void NephoraFrame::ApplyOptions() {
     std::cout.rdbuf(m_Options.logMessages ? m_Log.get() : m_StandardOutput);
     std::cerr.rdbuf(m_Options.logErrors ? m_Log.get() : m_StandardError);
 
-    // The layout is the docking library's own text. A damaged or foreign one may leave the 3D view
-    // hidden: it is shown whatever the file says.
-    if (std::ifstream file{PerspectiveFileName, std::ios::binary}) {
-        std::string perspective(MaximumPerspectiveLength + 1, '\0');
-        file.read(perspective.data(), static_cast<std::streamsize>(perspective.size()));
-        perspective.resize(static_cast<std::size_t>(file.gcount()));
-        if (!perspective.empty() && perspective.size() <= MaximumPerspectiveLength)
-            m_Docking.LoadPerspective(wxString::FromUTF8(perspective), false);
+    // The layout is the docking library's own text, read only when it passes the check. One that
+    // passes may still hide the 3D view: it is shown whatever the file says.
+    std::string perspective;
+    if (const Result read = ReadPerspective(PerspectiveFileName, perspective); !read)
+        std::cerr << read.Message() << "; the panes keep their default layout\n";
+    if (!perspective.empty()) {
+        m_Docking.LoadPerspective(wxString::FromUTF8(perspective), false);
         m_Docking.GetPane("PaneView").Show();
     }
     m_Docking.Update();

@@ -50,12 +50,15 @@ inline void RunLoopFor(std::chrono::milliseconds duration) {
 
 class RunningFrame {
 public:
-    explicit RunningFrame(const std::string& name)
+    // `prepare` runs in the new workspace before the frame starts (say, to leave files there).
+    explicit RunningFrame(const std::string& name, const std::function<void()>& prepare = {})
         : m_Workspace(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
         std::filesystem::remove_all(m_Workspace);
         if (!nephora::app::EnterWorkspace(m_Workspace,
                                           velk::visual::ogreimplementation::OgreEngine::DefaultDataDirectory()))
             return;
+        if (prepare)
+            prepare();
         frame = new NephoraFrame("Nephora", options);
         frame->Show();
         RunLoopUntil([this] { return frame->IsStarted(); });
