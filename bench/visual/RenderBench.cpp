@@ -387,8 +387,8 @@ const bool Registered = [] {
             ->Iterations(frames)
             ->Unit(benchmark::kMillisecond);
         nephora::bench::RegisterRatio({std::string(technique) + "_vs_fill_limit", large,
-                                       fillLimit + "/iterations:" + std::to_string(frames) + "/manual_time", "<=",
-                                       2.0});
+                                       fillLimit + "/iterations:" + std::to_string(frames) + "/manual_time",
+                                       "<=", 2.0});
         const std::string small = add("400x300/frame", 400, 300, Measure::Frame);
         nephora::bench::RegisterRatio({std::string(technique) + "_pixel_scaling", large, small, ">=", 3.0});
         nephora::bench::RegisterRatio({std::string(technique) + "_cpu_share", ourCode, large, "<=", 0.1});
