@@ -21,10 +21,14 @@ uniform float mieEccentricity;  // light_power 1
 uniform vec4 skyRadiance;       // light_diffuse_colour 4
 uniform vec4 fogColour;         // fog_colour
 uniform vec3 cameraPosition;    // camera_position, metres
+// The vertex stage (which works out the air per vertex) takes no samplers: a sampler declared there
+// leaves the engine's programs unlinked.
+#ifndef OGRE_VERTEX_SHADER
 // Brightness of scattered sunlight over the angle to the sun: texel 0 facing away from the sun,
 // texel 63 looking into it. Light response x texel / floor gives the plain response away from the
 // sun, rising towards it by the anisotropic light (the light-response ratio in lightParams.z).
 layout(binding = 3) uniform sampler1D lightResponse;
+#endif
 
 struct CloudCell {
     float density;
@@ -44,6 +48,7 @@ float SharpenDensity(float density, float sharpness) {
 // The cosine of the angle between the view direction and the direction to the sun.
 float TowardsSun(vec3 viewDirection) { return dot(viewDirection, -sunDirection.xyz); }
 
+#ifndef OGRE_VERTEX_SHADER
 // What a cell sends towards the eye. lightParams: (light response, anisotropic light,
 // light-response ratio, secondary response) x 0.05, the 0.05 bringing the sunlight (tens of units)
 // to display brightness; ambientColour: the sky above, lit, times the cloud's ambient light.
@@ -52,6 +57,7 @@ vec3 CloudRadiance(CloudCell cell, float towardsSun, vec3 sunlight, vec4 lightPa
     float sun = cell.direct * lightParams.z * response + cell.secondary * lightParams.w;
     return sunlight * sun + ambientColour * cell.ambient;
 }
+#endif
 
 // Single scattering by the air: Rayleigh and Mie (Henyey-Greenstein-like, numerator (1 - g)^2)
 // phase functions weighted by each one's share of the scattering.
@@ -72,14 +78,24 @@ float MeanAirDensity(float h0, float h1) {
     return abs(rise) > 1.0 ? (a - b) * ScaleHeight / rise : a;
 }
 
-// The colour of something `distanceMetres` away at `height` metres, as seen through the air: dimmed
-// by the air's extinction and overlaid by the sunlight the air scatters towards the eye.
-vec3 AerialPerspective(vec3 colour, float distanceMetres, float height, float towardsSun) {
+// The air between the eye and something `distanceMetres` away at `height` metres: the share of its
+// colour that comes through (colourLoss) and the sunlight the air scatters towards the eye on the
+// way (inscatter).
+void AirBetween(float distanceMetres, float height, float towardsSun, out vec3 colourLoss, out vec3 inscatter) {
 #ifdef USE_AERIAL_PERSPECTIVE
     float opticalDepth = distanceMetres * MeanAirDensity(cameraPosition.z, height);
-    vec3 transmittance = exp(-fogColour.rgb * opticalDepth);
-    return colour * transmittance + skyRadiance.rgb * AirPhase(towardsSun) * (vec3(1.0) - transmittance);
+    colourLoss = exp(-fogColour.rgb * opticalDepth);
+    inscatter = skyRadiance.rgb * AirPhase(towardsSun) * (vec3(1.0) - colourLoss);
 #else
-    return colour;
+    colourLoss = vec3(1.0);
+    inscatter = vec3(0.0);
 #endif
+}
+
+// The colour of something `distanceMetres` away at `height` metres, as seen through the air.
+vec3 AerialPerspective(vec3 colour, float distanceMetres, float height, float towardsSun) {
+    vec3 colourLoss;
+    vec3 inscatter;
+    AirBetween(distanceMetres, height, towardsSun, colourLoss, inscatter);
+    return colour * colourLoss + inscatter;
 }

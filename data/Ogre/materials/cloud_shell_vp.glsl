@@ -1,6 +1,14 @@
 #version 330
+#extension GL_ARB_shading_language_420pack : require
 // Vertex stage of the slice and raytrace clouds: the spherical shells around the cloud's node.
 // uv0.x is the optical thickness of the shell (optical density x thickness in metres).
+//
+// The air between the eye and a shell, and the angle to the sun, vary slowly over the shell: the
+// air's colour loss, the sunlight it scatters towards the eye and the cosine of the angle between
+// the view and the sun are worked out here, per vertex, for the slice program (the raytrace program
+// works them out at the depth its march finds, per pixel).
+
+#include "CloudCommon.glsl"
 
 uniform mat4 worldViewProj;
 uniform mat4 world;
@@ -10,9 +18,16 @@ in vec4 uv0;
 
 out vec3 worldPosition;
 out float opticalThickness;
+out vec3 colourLoss;
+out vec3 inscatter;
+out float towardsSunCosine;
 
 void main() {
     gl_Position = worldViewProj * vertex;
     worldPosition = (world * vertex).xyz;
     opticalThickness = uv0.x;
+    vec3 toVertex = worldPosition - cameraPosition;
+    float distanceMetres = length(toVertex);
+    towardsSunCosine = TowardsSun(toVertex / max(distanceMetres, 1e-3));
+    AirBetween(distanceMetres, worldPosition.z, towardsSunCosine, colourLoss, inscatter);
 }

@@ -23,11 +23,20 @@ uniform vec4 ambientColour;     // custom 6
 
 in vec3 worldPosition;
 in float opticalThickness;
+in vec3 colourLoss;   // the air between the eye and the shell, per vertex
+in vec3 inscatter;
+in float towardsSunCosine;
 
 out vec4 fragColour;
 
 void main() {
     vec3 relative = worldPosition * 0.001 - boxOrigin.xyz;  // km, moving with the cloud
+    // The noise moves a lookup by at most the fractal scale: beyond that from the layer, nothing
+    // can show and no texture need be read.
+    float layer = relative.z * boxScale.z;
+    float reach = noiseParams.y * boxScale.z;
+    if (layer < -reach || layer > 1.0 + reach)
+        discard;
     vec3 noise = texture(cloudNoise, relative * noiseParams.x).xyz * 2.0 - 1.0;
     vec3 volume = (relative + noise * noiseParams.y) * boxScale.xyz;
     // Across the layer the volume ends; across the ground its edges follow the texture's
@@ -39,9 +48,6 @@ void main() {
     if (opacity < 1.0 / 255.0)
         discard;
 
-    vec3 toFragment = worldPosition - cameraPosition;
-    float distanceMetres = length(toFragment);
-    float towardsSun = TowardsSun(toFragment / max(distanceMetres, 1e-3));
-    vec3 colour = CloudRadiance(cell, towardsSun, skyRadiance.rgb, lightParams, ambientColour.rgb);
-    fragColour = vec4(AerialPerspective(colour, distanceMetres, worldPosition.z, towardsSun), opacity);
+    vec3 colour = CloudRadiance(cell, towardsSunCosine, skyRadiance.rgb, lightParams, ambientColour.rgb);
+    fragColour = vec4(colour * colourLoss + inscatter, opacity);
 }
