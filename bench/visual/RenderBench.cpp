@@ -2,7 +2,9 @@
 // looking 30° up) for each cloud technique in windows of 800 × 600 and 400 × 300, and the part of
 // a frame spent in the view's own per-frame work (trackers, cloud updates, geometry) rather than in
 // the engine's rendering. Software rendering should be bound by pixels: a frame of four times the
-// pixels should take about that much longer, and the view's own work should be a small share.
+// pixels should take about that much longer, and the view's own work should be a small share. Each
+// technique is also held against its fill limit: the same frame with the cloud drawn as nothing but
+// its texture reads.
 // Needs a display (run-bench starts a virtual one).
 
 #include "Ratios.h"
