@@ -1,7 +1,11 @@
 #include "scene/CloudDocument.h"
 
 #include "clouds/CloudSamples.h"
+#include "graph/LargestAllocation.h"
+#include "graph/camera/Camera.h"
 #include "graph/xml/XmlElement.h"
+#include "scene/SettingsFile.h"
+#include "sky/SkyNode.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -125,6 +129,51 @@ TEST_F(CloudDocumentTest, AFailedSaveKeepsThePreviousDocument) {
         EXPECT_EQ(Read(PathOf(name)), before) << name;
         EXPECT_TRUE(std::filesystem::is_directory(PathOf(name) + ".saving")) << "nothing of the user's is removed";
         cloud->SetHumidity(0.55f);
+    }
+}
+
+// Files of 4 GiB (sparse: zeros after what was written) are read no further than a document of
+// their kind can reach: no buffer of their size, and what they hold decides. Zeros are no
+// document; a whole document followed by zeros is read as that document.
+TEST_F(CloudDocumentTest, FourGibibyteFilesAreReadOnlyAsFarAsADocumentReaches) {
+    constexpr std::uintmax_t FourGibibytes = std::uintmax_t{4} << 30;
+    constexpr std::size_t LargestBuffer = std::size_t{64} << 20;
+    SmartPtr<CellularCloudNode> saved = MakeCloud();
+    saved->SetHumidity(0.7f);
+    for (const std::string name : {"whole.cloud", "whole.cloudgrid", "whole.cloud.xml"})
+        ASSERT_TRUE(SaveCloudDocument(*saved, PathOf(name)));
+    struct Case {
+        const char* name;
+        bool document; // the file starts with a whole document
+        bool loads;
+    };
+    const Case cases[] = {{"zeros.cloud", false, false},     {"zeros.cloudgrid", false, false},
+                          {"zeros.cloud.xml", false, false}, {"whole.cloud", true, true},
+                          {"whole.cloudgrid", true, true},   {"whole.cloud.xml", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.document)
+            std::ofstream(PathOf(c.name), std::ios::binary).flush();
+        std::filesystem::resize_file(PathOf(c.name), FourGibibytes);
+        SmartPtr<CellularCloudNode> cloud = MakeCloud();
+        const std::string before = StreamOf(*cloud);
+        velk::testsupport::LargestAllocation largest;
+        const Result result = LoadCloudDocument(*cloud, PathOf(c.name));
+        EXPECT_LT(largest.Bytes(), LargestBuffer);
+        EXPECT_EQ(bool(result), c.loads) << result.Message();
+        EXPECT_EQ(StreamOf(*cloud), c.loads ? StreamOf(*saved) : before);
+    }
+
+    // The settings files: the sky's and the camera's.
+    std::ofstream(PathOf("sky.xml"), std::ios::binary) << "<?xml version=\"1.0\"?>\n<Graph />\n";
+    std::filesystem::resize_file(PathOf("sky.xml"), FourGibibytes);
+    SmartPtr<velk::sky::SkyNode> sky(new velk::sky::SkyNode);
+    SmartPtr<velk::graph::camera::Camera> camera(new velk::graph::camera::Camera);
+    for (velk::graph::meta::Node* node :
+         {static_cast<velk::graph::meta::Node*>(sky.get()), static_cast<velk::graph::meta::Node*>(camera.get())}) {
+        velk::testsupport::LargestAllocation largest;
+        EXPECT_FALSE(LoadSettings(*node, PathOf("sky.xml"), MissingSettings::Refuse));
+        EXPECT_LT(largest.Bytes(), LargestBuffer);
     }
 }
 
