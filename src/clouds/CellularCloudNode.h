@@ -110,6 +110,11 @@ public:
     // them and the cells replaced. A refused stream leaves the node exactly as it was and says why
     // in `reason`. Afterwards a relight is requested.
     bool LoadGrid(std::istream& stream, std::string* reason = nullptr) override;
+    // Reads what a ".cloud" document holds: the node stream and the (empty) state stream, checked in
+    // scratch state as LoadGrid checks them before anything changes. A stream that does not start
+    // with this class's node header or ends inside the properties is refused, leaves the node as it
+    // was and says why in `reason`; bytes after the state stream are not read.
+    bool LoadStream(std::istream& stream, std::string* reason = nullptr);
 
     // Node
     Node* Clone() const override;
@@ -245,6 +250,10 @@ protected:
 
 private:
     void TellClients(void (CloudClientInterface::*message)());
+    // The checked reading of the node and state streams shared by LoadStream and LoadGrid: the bytes
+    // taken, once they read whole into a scratch node of this class; then their replay into this one.
+    bool ReadCheckedStream(std::istream& stream, std::string& recorded, std::string* reason) const;
+    void ReplayStream(const std::string& recorded);
 };
 
 } // namespace velk::clouds

@@ -1,6 +1,7 @@
 #include "scene/CloudDocument.h"
 
 #include "clouds/CloudSamples.h"
+#include "graph/camera/Camera.h"
 #include "graph/xml/XmlElement.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,14 @@ TEST_F(CloudDocumentTest, FailuresAreResultsNamingTheFile) {
     std::filesystem::create_directory(PathOf("folder.cloud"));
     std::ofstream(PathOf("broken.cloud.xml")) << "<Graph><Class";
     std::ofstream(PathOf("short.cloudgrid"), std::ios::binary) << "\0\0\0";
+    // Node streams cut short, of text, and of another class: refused whole, not applied in part.
+    const std::string stream = StreamOf(*cloud);
+    std::ofstream(PathOf("short.cloud"), std::ios::binary) << stream.substr(0, stream.size() / 2);
+    std::ofstream(PathOf("text.cloud"), std::ios::binary) << "CentreX = 5\n";
+    {
+        std::ofstream camera(PathOf("camera.cloud"), std::ios::binary);
+        SmartPtr<velk::graph::camera::Camera>(new velk::graph::camera::Camera)->RecursiveStreamOut(camera, false);
+    }
     // Inputs that never end, or are far larger than any document, are refused after a bounded read
     // (a pipe without a writer is not even opened).
     ASSERT_EQ(::mkfifo(PathOf("pipe.cloud").c_str(), 0600), 0);
@@ -89,12 +98,13 @@ TEST_F(CloudDocumentTest, FailuresAreResultsNamingTheFile) {
         bool save;
         const char* reasonMentions;
     };
-    const Case cases[] = {{"missing/a.cloud.xml", true, ""},       {"missing/a.cloudgrid", true, "open"},
-                          {"folder.cloud.xml", true, ""},          {"missing.cloud.xml", false, ""},
-                          {"broken.cloud.xml", false, ""},         {"missing.cloud", false, "open"},
-                          {"folder.cloud", false, "directory"},    {"short.cloudgrid", false, "refused: "},
-                          {"pipe.cloud", false, "not a file"},     {"pipe.cloud.xml", false, "not a file"},
-                          {"huge.cloud.xml", false, "larger than"}};
+    const Case cases[] = {{"missing/a.cloud.xml", true, ""},        {"missing/a.cloudgrid", true, "open"},
+                          {"folder.cloud.xml", true, ""},           {"missing.cloud.xml", false, ""},
+                          {"broken.cloud.xml", false, ""},          {"missing.cloud", false, "open"},
+                          {"folder.cloud", false, "directory"},     {"short.cloudgrid", false, "refused: "},
+                          {"pipe.cloud", false, "not a file"},      {"pipe.cloud.xml", false, "not a file"},
+                          {"huge.cloud.xml", false, "larger than"}, {"short.cloud", false, "ends inside"},
+                          {"text.cloud", false, "node header"},     {"camera.cloud", false, "node header"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ::testing::internal::CaptureStderr();
