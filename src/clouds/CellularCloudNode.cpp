@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 #include <streambuf>
+#include <type_traits>
 #include <vector>
 
 namespace velk::clouds {
@@ -377,10 +378,12 @@ void CellularCloudNode::SaveGrid(std::ostream& stream) const {
 bool CellularCloudNode::ReadCheckedStream(std::istream& stream, std::string& recorded, std::string* reason) const {
     RecordingBuffer recording(stream.rdbuf());
     std::istream recordedStream(&recording);
+    const char* notANumber = nullptr;
     {
         CellularCloudNode scratch;
         scratch.RecursiveStreamIn(recordedStream, false);
         scratch.RecursiveStateStreamIn(recordedStream, false);
+        notANumber = scratch.FirstNaNProperty();
     }
     recorded = recording.Recorded();
     std::stringstream header;
@@ -395,8 +398,28 @@ bool CellularCloudNode::ReadCheckedStream(std::istream& stream, std::string& rec
             *reason = "the file ends inside the cloud properties";
         return false;
     }
+    if (notANumber) {
+        if (reason)
+            *reason = std::string(notANumber) + " is not a number";
+        return false;
+    }
     return true;
 }
+
+// The setters keep a NaN (it passes both range tests), and nothing downstream can use one: a cloud
+// box or a density of NaN.
+#define VELK_CLOUDS_NAN_PROPERTY(Type, Name, ...)                                                                      \
+    if constexpr (std::is_floating_point_v<Type>)                                                                      \
+        if (std::isnan(m_##Name))                                                                                      \
+            return #Name;
+
+const char* CellularCloudNode::FirstNaNProperty() const {
+    VELK_CLOUDS_CELLULAR_CLOUD_GRID_PROPERTIES(VELK_PD_SKIP, VELK_CLOUDS_NAN_PROPERTY, VELK_CLOUDS_NAN_PROPERTY)
+    VELK_CLOUDS_CELLULAR_CLOUD_NODE_PROPERTIES(VELK_PD_SKIP, VELK_CLOUDS_NAN_PROPERTY, VELK_CLOUDS_NAN_PROPERTY)
+    return nullptr;
+}
+
+#undef VELK_CLOUDS_NAN_PROPERTY
 
 void CellularCloudNode::ReplayStream(const std::string& recorded) {
     std::istringstream replay(recorded);

@@ -25,8 +25,8 @@ CloudDocumentFormat GetCloudDocumentFormat(const std::string& path);
 velk::base::Result SaveCloudDocument(const velk::clouds::CellularCloudNode& cloud, const std::string& path);
 
 // Reads the cloud from the path in its format. Every format is checked whole before anything
-// changes: a node stream must start with the cloud's node header and hold every property (what
-// follows them is not read), a grid file must also hold whole planes of valid dimensions, an XML
+// changes: a node stream must start with the cloud's node header and hold every property, none of
+// them a NaN (what follows them is not read), a grid file must also hold whole planes of valid dimensions, an XML
 // file must parse and hold the cloud's class. A failure names the file and why, and leaves the
 // cloud unchanged. The caller then decides whether the cells must be regenerated
 // (SetRecalculate). Nothing is printed.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 
 namespace nephora::scene {
@@ -84,6 +85,12 @@ TEST_F(CloudDocumentTest, FailuresAreResultsNamingTheFile) {
     std::ofstream(PathOf("short.cloud"), std::ios::binary) << stream.substr(0, stream.size() / 2);
     std::ofstream(PathOf("text.cloud"), std::ios::binary) << "CentreX = 5\n";
     {
+        SmartPtr<CellularCloudNode> notANumber = MakeCloud();
+        notANumber->SetCloudWidth(std::numeric_limits<float>::quiet_NaN()); // the range keeps a NaN
+        ASSERT_TRUE(SaveCloudDocument(*notANumber, PathOf("nan.cloud")));
+        ASSERT_TRUE(SaveCloudDocument(*notANumber, PathOf("nan.cloudgrid")));
+    }
+    {
         std::ofstream camera(PathOf("camera.cloud"), std::ios::binary);
         SmartPtr<velk::graph::camera::Camera>(new velk::graph::camera::Camera)->RecursiveStreamOut(camera, false);
     }
@@ -98,13 +105,22 @@ TEST_F(CloudDocumentTest, FailuresAreResultsNamingTheFile) {
         bool save;
         const char* reasonMentions;
     };
-    const Case cases[] = {{"missing/a.cloud.xml", true, ""},        {"missing/a.cloudgrid", true, "open"},
-                          {"folder.cloud.xml", true, ""},           {"missing.cloud.xml", false, ""},
-                          {"broken.cloud.xml", false, ""},          {"missing.cloud", false, "open"},
-                          {"folder.cloud", false, "directory"},     {"short.cloudgrid", false, "refused: "},
-                          {"pipe.cloud", false, "not a file"},      {"pipe.cloud.xml", false, "not a file"},
-                          {"huge.cloud.xml", false, "larger than"}, {"short.cloud", false, "ends inside"},
-                          {"text.cloud", false, "node header"},     {"camera.cloud", false, "node header"}};
+    const Case cases[] = {{"missing/a.cloud.xml", true, ""},
+                          {"missing/a.cloudgrid", true, "open"},
+                          {"folder.cloud.xml", true, ""},
+                          {"missing.cloud.xml", false, ""},
+                          {"broken.cloud.xml", false, ""},
+                          {"missing.cloud", false, "open"},
+                          {"folder.cloud", false, "directory"},
+                          {"short.cloudgrid", false, "refused: "},
+                          {"pipe.cloud", false, "not a file"},
+                          {"pipe.cloud.xml", false, "not a file"},
+                          {"huge.cloud.xml", false, "larger than"},
+                          {"short.cloud", false, "ends inside"},
+                          {"text.cloud", false, "node header"},
+                          {"camera.cloud", false, "node header"},
+                          {"nan.cloud", false, "CloudWidth is not a number"},
+                          {"nan.cloudgrid", false, "CloudWidth is not a number"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ::testing::internal::CaptureStderr();
