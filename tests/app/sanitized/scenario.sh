@@ -11,9 +11,15 @@
 # Usage: bash scenario.sh NEPHORA NEPHORA-CLI
 source "$(dirname "$0")/../e2e/lib.sh" "$@"
 
-# Reports go to files of their own, also those of the cube-map assembler the program starts.
+# Reports go to files of their own, also those of the cube-map assembler the program starts; a
+# failure shows them.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$work/sanitizer"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$work/sanitizer"
+eval "plain_$(declare -f fail)"
+fail() {
+    cat "$work"/sanitizer.* >&2 2>/dev/null
+    plain_fail "$@"
+}
 
 # Every control is found by its place in the default layout (the main window 1200 x 1024 at 0,0)
 # or in the floating panes. A click may start work that shows the progress window, which keeps the
@@ -57,11 +63,7 @@ exported() { # X Y FILE...: presses an export's Save button and waits for the fi
 ended_cleanly() { # RUN
     local reports
     reports=$(grep -l -E "ERROR: AddressSanitizer|runtime error:|LeakSanitizer" "$work/app.err" "$work"/sanitizer.* 2>/dev/null)
-    if [ -n "$reports" ]; then
-        # shellcheck disable=SC2086
-        cat $reports >&2
-        fail "$1: sanitizer report"
-    fi
+    [ -z "$reports" ] || fail "$1: sanitizer report"
     [ "$status" -eq 0 ] || fail "$1: exit status $status"
 }
 quit() { # RUN: File > Exit, nothing left to ask
