@@ -1,5 +1,5 @@
 // Fuzz target: ".cloud" documents: the node stream alone, read through the document layer's line-end
-// translation and applied as far as it goes.
+// translation, checked whole before anything changes.
 
 #include "CloudDocumentInput.h"
 

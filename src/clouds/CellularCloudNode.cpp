@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 #include <streambuf>
+#include <type_traits>
 #include <vector>
 
 namespace velk::clouds {
@@ -372,27 +373,73 @@ void CellularCloudNode::SaveGrid(std::ostream& stream) const {
     CellularCloudGrid::SaveGrid(stream);
 }
 
-bool CellularCloudNode::LoadGrid(std::istream& stream, std::string* reason) {
-    // 1. The node stream, into a scratch node, keeping the bytes for the real reading.
+// Step 1 of both loads: the node stream and the state stream into a scratch node, through a
+// recording of the bytes taken, which the real reading replays once everything was found whole.
+bool CellularCloudNode::ReadCheckedStream(std::istream& stream, std::string& recorded, std::string* reason) const {
     RecordingBuffer recording(stream.rdbuf());
-    std::istream recorded(&recording);
+    std::istream recordedStream(&recording);
+    const char* notANumber = nullptr;
     {
         CellularCloudNode scratch;
-        scratch.RecursiveStreamIn(recorded, false);
-        scratch.RecursiveStateStreamIn(recorded, false);
+        scratch.RecursiveStreamIn(recordedStream, false);
+        scratch.RecursiveStateStreamIn(recordedStream, false);
+        notANumber = scratch.FirstNaNProperty();
     }
+    recorded = recording.Recorded();
     std::stringstream header;
     Node::RecursiveStreamOut(header, false);
-    if (recording.Recorded().compare(0, header.str().size(), header.str()) != 0) {
+    if (recorded.compare(0, header.str().size(), header.str()) != 0) {
         if (reason)
             *reason = "it does not start with the node header of " + base::GetQualifiedTypeName(typeid(*this));
         return false;
     }
-    if (!recorded) {
+    if (!recordedStream) {
         if (reason)
             *reason = "the file ends inside the cloud properties";
         return false;
     }
+    if (notANumber) {
+        if (reason)
+            *reason = std::string(notANumber) + " is not a number";
+        return false;
+    }
+    return true;
+}
+
+// The setters keep a NaN (it passes both range tests), and nothing downstream can use one: a cloud
+// box or a density of NaN.
+#define VELK_CLOUDS_NAN_PROPERTY(Type, Name, ...)                                                                      \
+    if constexpr (std::is_floating_point_v<Type>)                                                                      \
+        if (std::isnan(m_##Name))                                                                                      \
+            return #Name;
+
+const char* CellularCloudNode::FirstNaNProperty() const {
+    VELK_CLOUDS_CELLULAR_CLOUD_GRID_PROPERTIES(VELK_PD_SKIP, VELK_CLOUDS_NAN_PROPERTY, VELK_CLOUDS_NAN_PROPERTY)
+    VELK_CLOUDS_CELLULAR_CLOUD_NODE_PROPERTIES(VELK_PD_SKIP, VELK_CLOUDS_NAN_PROPERTY, VELK_CLOUDS_NAN_PROPERTY)
+    return nullptr;
+}
+
+#undef VELK_CLOUDS_NAN_PROPERTY
+
+void CellularCloudNode::ReplayStream(const std::string& recorded) {
+    std::istringstream replay(recorded);
+    RecursiveStreamIn(replay, false);
+    RecursiveStateStreamIn(replay, false);
+}
+
+bool CellularCloudNode::LoadStream(std::istream& stream, std::string* reason) {
+    std::string recorded;
+    if (!ReadCheckedStream(stream, recorded, reason))
+        return false;
+    ReplayStream(recorded);
+    return true;
+}
+
+bool CellularCloudNode::LoadGrid(std::istream& stream, std::string* reason) {
+    // 1. The node stream, into a scratch node, keeping the bytes for the real reading.
+    std::string recorded;
+    if (!ReadCheckedStream(stream, recorded, reason))
+        return false;
 
     // 2. The grid part, into scratch planes.
     GridPart part;
@@ -400,9 +447,7 @@ bool CellularCloudNode::LoadGrid(std::istream& stream, std::string* reason) {
         return false;
 
     // 3. Everything was there: apply the properties exactly as a stream read would, then the cells.
-    std::istringstream replay(recording.Recorded());
-    RecursiveStreamIn(replay, false);
-    RecursiveStateStreamIn(replay, false);
+    ReplayStream(recorded);
     InstallGridPart(part);
     // The cells were built for this box; lookups must find them there until the next generation.
     GetExtents(m_BoxMinimum, m_BoxMaximum);

@@ -105,11 +105,16 @@ public:
     // The node stream, the (empty) state stream, then the grid part.
     void SaveGrid(std::ostream& stream) const override;
     // Reads what SaveGrid writes. The node stream and the grid part are read into scratch state
-    // and checked first (the node header must name this class, the grid part must be whole and its
-    // dimensions valid); only then are the properties applied as a node stream read would apply
-    // them and the cells replaced. A refused stream leaves the node exactly as it was and says why
-    // in `reason`. Afterwards a relight is requested.
+    // and checked first (the node header must name this class, no property may be a NaN, the grid
+    // part must be whole and its dimensions valid); only then are the properties applied as a node
+    // stream read would apply them and the cells replaced. A refused stream leaves the node exactly
+    // as it was and says why in `reason`. Afterwards a relight is requested.
     bool LoadGrid(std::istream& stream, std::string* reason = nullptr) override;
+    // Reads what a ".cloud" document holds: the node stream and the (empty) state stream, checked in
+    // scratch state as LoadGrid checks them before anything changes. A stream that does not start
+    // with this class's node header, ends inside the properties or holds a NaN is refused, leaves the
+    // node as it was and says why in `reason`; bytes after the state stream are not read.
+    bool LoadStream(std::istream& stream, std::string* reason = nullptr);
 
     // Node
     Node* Clone() const override;
@@ -245,6 +250,12 @@ protected:
 
 private:
     void TellClients(void (CloudClientInterface::*message)());
+    // The checked reading of the node and state streams shared by LoadStream and LoadGrid: the bytes
+    // taken, once they read whole into a scratch node of this class; then their replay into this one.
+    bool ReadCheckedStream(std::istream& stream, std::string& recorded, std::string* reason) const;
+    void ReplayStream(const std::string& recorded);
+    // The name of the first floating-point property that holds a NaN, or null.
+    const char* FirstNaNProperty() const;
 };
 
 } // namespace velk::clouds

@@ -91,14 +91,11 @@ Result LoadCloudDocument(CellularCloudNode& cloud, const std::string& path) {
     velk::graph::meta::DocumentInputFile file(path);
     if (!file.IsOpen())
         return Result::Failure(path, "cannot open for reading");
-    if (format == CloudDocumentFormat::Grid) {
-        std::string reason;
-        if (!cloud.LoadGrid(file, &reason))
-            return Result::Failure(path, "refused: " + reason);
-        return {};
-    }
-    cloud.RecursiveStreamIn(file, false);
-    cloud.RecursiveStateStreamIn(file, false);
+    std::string reason;
+    const bool loaded =
+        format == CloudDocumentFormat::Grid ? cloud.LoadGrid(file, &reason) : cloud.LoadStream(file, &reason);
+    if (!loaded)
+        return Result::Failure(path, "refused: " + reason);
     return {};
 }
 

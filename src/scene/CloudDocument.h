@@ -24,10 +24,12 @@ CloudDocumentFormat GetCloudDocumentFormat(const std::string& path);
 // leaves the document that was there as it was, and no file behind.
 velk::base::Result SaveCloudDocument(const velk::clouds::CellularCloudNode& cloud, const std::string& path);
 
-// Reads the cloud from the path in its format. A node stream is applied as far as it goes (a short
-// one leaves the later properties as they were); a grid file and an XML file are checked whole
-// before anything changes. A failure names the file and why, and leaves the cloud unchanged. The
-// caller then decides whether the cells must be regenerated (SetRecalculate). Nothing is printed.
+// Reads the cloud from the path in its format. Every format is checked whole before anything
+// changes: a node stream must start with the cloud's node header and hold every property, none of
+// them a NaN (what follows them is not read), a grid file must also hold whole planes of valid dimensions, an XML
+// file must parse and hold the cloud's class. A failure names the file and why, and leaves the
+// cloud unchanged. The caller then decides whether the cells must be regenerated
+// (SetRecalculate). Nothing is printed.
 velk::base::Result LoadCloudDocument(velk::clouds::CellularCloudNode& cloud, const std::string& path);
 
 } // namespace nephora::scene

@@ -58,10 +58,12 @@ Result Scene::Assemble(SmartPtr<OgreViewNode> view, const SceneSetup& setup) {
     m_View->AddChild(m_Cloud);
     m_Root->AddChild(m_View);
 
-    m_Camera = new velk::graph::camera::Camera;
-    m_Camera->SetPositionAsXYZ(0.0f, 0.0f, 0.0f);
-    if (!goOn(load(*m_Camera, setup.settings.camera)))
+    // Held here until the view owns it: an abandoned assembly lets it go.
+    SmartPtr<velk::graph::camera::Camera> camera(new velk::graph::camera::Camera);
+    camera->SetPositionAsXYZ(0.0f, 0.0f, 0.0f);
+    if (!goOn(load(*camera, setup.settings.camera)))
         return Abandon(first);
+    m_Camera = camera.get();
     m_View->AddChild(m_Camera);
     return first;
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 
 namespace nephora::scene {
@@ -82,6 +83,20 @@ TEST_F(CloudDocumentTest, FailuresAreResultsNamingTheFile) {
     std::filesystem::create_directory(PathOf("folder.cloud"));
     std::ofstream(PathOf("broken.cloud.xml")) << "<Graph><Class";
     std::ofstream(PathOf("short.cloudgrid"), std::ios::binary) << "\0\0\0";
+    // Node streams cut short, of text, and of another class: refused whole, not applied in part.
+    const std::string stream = StreamOf(*cloud);
+    std::ofstream(PathOf("short.cloud"), std::ios::binary) << stream.substr(0, stream.size() / 2);
+    std::ofstream(PathOf("text.cloud"), std::ios::binary) << "CentreX = 5\n";
+    {
+        SmartPtr<CellularCloudNode> notANumber = MakeCloud();
+        notANumber->SetCloudWidth(std::numeric_limits<float>::quiet_NaN()); // the range keeps a NaN
+        ASSERT_TRUE(SaveCloudDocument(*notANumber, PathOf("nan.cloud")));
+        ASSERT_TRUE(SaveCloudDocument(*notANumber, PathOf("nan.cloudgrid")));
+    }
+    {
+        std::ofstream camera(PathOf("camera.cloud"), std::ios::binary);
+        SmartPtr<velk::graph::camera::Camera>(new velk::graph::camera::Camera)->RecursiveStreamOut(camera, false);
+    }
     // Inputs that never end, or are far larger than any document, are refused after a bounded read
     // (a pipe without a writer is not even opened).
     ASSERT_EQ(::mkfifo(PathOf("pipe.cloud").c_str(), 0600), 0);
@@ -93,12 +108,22 @@ TEST_F(CloudDocumentTest, FailuresAreResultsNamingTheFile) {
         bool save;
         const char* reasonMentions;
     };
-    const Case cases[] = {{"missing/a.cloud.xml", true, ""},       {"missing/a.cloudgrid", true, "open"},
-                          {"folder.cloud.xml", true, ""},          {"missing.cloud.xml", false, ""},
-                          {"broken.cloud.xml", false, ""},         {"missing.cloud", false, "open"},
-                          {"folder.cloud", false, "directory"},    {"short.cloudgrid", false, "refused: "},
-                          {"pipe.cloud", false, "not a file"},     {"pipe.cloud.xml", false, "not a file"},
-                          {"huge.cloud.xml", false, "larger than"}};
+    const Case cases[] = {{"missing/a.cloud.xml", true, ""},
+                          {"missing/a.cloudgrid", true, "open"},
+                          {"folder.cloud.xml", true, ""},
+                          {"missing.cloud.xml", false, ""},
+                          {"broken.cloud.xml", false, ""},
+                          {"missing.cloud", false, "open"},
+                          {"folder.cloud", false, "directory"},
+                          {"short.cloudgrid", false, "refused: "},
+                          {"pipe.cloud", false, "not a file"},
+                          {"pipe.cloud.xml", false, "not a file"},
+                          {"huge.cloud.xml", false, "larger than"},
+                          {"short.cloud", false, "ends inside"},
+                          {"text.cloud", false, "node header"},
+                          {"camera.cloud", false, "node header"},
+                          {"nan.cloud", false, "CloudWidth is not a number"},
+                          {"nan.cloudgrid", false, "CloudWidth is not a number"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ::testing::internal::CaptureStderr();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Damaged cloud files: grid files are refused with the file and the reason named, status 2; a short
-# node stream loads what it holds.
+# Damaged cloud files, grid files and node streams alike, are refused with the file and the reason
+# named, status 2.
 #   bash cloud_bad_input.sh /path/to/nephora-cli
 source "$(dirname "$0")/lib.sh" "$@"
 set -eo pipefail
@@ -15,8 +15,12 @@ printf 'not a cloud at all' > garbage.cloudgrid
 # The same node stream, then a grid part whose GridWidth is 100 (dimensions 8, 100, 4).
 "$cli" cloud convert good.cloudgrid node.cloud
 { cat node.cloud; printf '\x08\x00\x00\x00\x64\x00\x00\x00\x04\x00\x00\x00'; head -c 2000 /dev/zero; } > badwidth.cloudgrid
+# A node stream cut short, and one of text.
+head -c 60 node.cloud > short.cloud
+printf 'not a cloud at all' > garbage.cloud
 
-for file in truncated.cloudgrid header-only.cloudgrid garbage.cloudgrid badwidth.cloudgrid missing.cloudgrid; do
+for file in truncated.cloudgrid header-only.cloudgrid garbage.cloudgrid badwidth.cloudgrid missing.cloudgrid \
+    short.cloud garbage.cloud; do
     run cloud info "$file"
     [ "$status" -eq 2 ] || fail "$file: exit status $status"
     [ "$(wc -l < "$work/stderr")" -eq 1 ] || fail "$file: expected one line on stderr"
@@ -25,8 +29,6 @@ for file in truncated.cloudgrid header-only.cloudgrid garbage.cloudgrid badwidth
 done
 run cloud info badwidth.cloudgrid
 grep -q "not a power of two" "$work/stderr" || fail "reason for badwidth"
-
-# A node stream cut short still loads: the properties it holds, defaults after the break.
-head -c 60 node.cloud > short.cloud
-"$cli" cloud info short.cloud > /dev/null || fail "a short node stream must load"
+run cloud info short.cloud
+grep -q "ends inside the cloud properties" "$work/stderr" || fail "reason for short.cloud"
 echo ok

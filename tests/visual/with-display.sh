@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # with-display.sh COMMAND ARGS...: runs the command in a virtual X server of its own (Xvfb, whose
-# windows Mesa's software rasteriser draws), larger than any test window. The server picks a free
+# windows Mesa's software rasteriser draws), larger than any test window (1600 x 1200, or the
+# screen NEPHORA_SCREEN gives as Xvfb takes it, e.g. 2560x1600x24). The server picks a free
 # display number itself (-displayfd), so tests running side by side never race for one. The
 # command's exit status is the script's.
 set -u
 here=$(mktemp -d)
 trap 'rm -rf "$here"' EXIT
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$here/display" 2>"$here/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${NEPHORA_SCREEN:-1600x1200x24}" -nolisten tcp 3>"$here/display" 2>"$here/xvfb.log" &
 server=$!
 for _ in $(seq 200); do
     [ -s "$here/display" ] && break
