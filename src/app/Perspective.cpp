@@ -114,8 +114,7 @@ Result CheckDockSize(std::string_view part) {
     const std::size_t close = part.find(")=");
     if (close == std::string_view::npos)
         return Refused("a dock size is not \"dock_size(side,layer,row)=size\"");
-    const std::vector<std::string_view> where =
-        SplitUnescaped(part.substr(Prefix.size(), close - Prefix.size()), ',');
+    const std::vector<std::string_view> where = SplitUnescaped(part.substr(Prefix.size(), close - Prefix.size()), ',');
     if (where.size() != 3 || !IsNumberWithin(where[0], 0, 5) || !IsNumberWithin(where[1], 0, LargestIndex) ||
         !IsNumberWithin(where[2], 0, LargestIndex))
         return Refused("a dock size names no side, layer and row of the window");
