@@ -187,19 +187,24 @@ Scene* PreparedScene(benchmark::State& state, int width, int height, const std::
     return scene;
 }
 
-// One iteration is one frame: one idle step of the application's loop. OurCode counts the frame less the engine's
-// rendering inside it.
+// One iteration is one frame: one idle step of the application's loop. OurCode counts the frame
+// less the engine's rendering inside it.
+void TimeFrames(benchmark::State& state, Scene& scene, Measure measure) {
+    const auto& loop = velk::visual::ogreimplementation::OgreViewNodeTestAccess::FrameLoop(*scene.view);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Step(scene);
+        const double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(measure == Measure::Frame ? frame : frame - loop.GetLastRenderSeconds());
+    }
+}
+
+// Frames of the technique's scene in a window of that size.
 void RenderFrames(benchmark::State& state, const std::string& technique, int width, int height, Measure measure) {
     Scene* scene = PreparedScene(state, width, height, technique);
     if (!scene)
         return;
-    const auto& loop = velk::visual::ogreimplementation::OgreViewNodeTestAccess::FrameLoop(*scene->view);
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        Step(*scene);
-        const double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(measure == Measure::Frame ? frame : frame - loop.GetLastRenderSeconds());
-    }
+    TimeFrames(state, *scene, measure);
 }
 
 // Frames of the slice technique right after a cube export (six faces of CubeSize², as the Export
@@ -223,11 +228,7 @@ void FramesAfterExport(benchmark::State& state) {
     }
     for (int settle = 0; settle < SettleFrames; ++settle)
         Step(*scene);
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        Step(*scene);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+    TimeFrames(state, *scene, Measure::Frame);
 }
 
 // One iteration is the export of a six-face LDR cube map of CubeSize² faces (SaveCloudTexture),
@@ -349,11 +350,7 @@ void FillLimitFrames(benchmark::State& state, const std::string& technique) {
     link->sceneNode->setVisible(false);
     for (int settle = 0; settle < SettleFrames; ++settle)
         Step(*scene);
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        Step(*scene);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+    TimeFrames(state, *scene, Measure::Frame);
     link->sceneNode->setVisible(true);
 }
 
