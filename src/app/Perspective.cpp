@@ -1,5 +1,6 @@
 #include "app/Perspective.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
