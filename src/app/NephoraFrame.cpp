@@ -7,6 +7,7 @@
 #include "app/MainPanel.h"
 #include "app/NativeWindow.h"
 #include "app/Perspective.h"
+#include "app/Workspace.h"
 #include "app/wxAbout.h"
 #include "app/wxNodeEditPanel.h"
 #include "app/wxOptions.h"
@@ -15,6 +16,7 @@
 #include "app/wxViewPanel.h"
 #include "base/DebugBuf.h"
 #include "base/EnvironmentVariables.h"
+#include "base/Files.h"
 #include "base/SmartPtr.h"
 #include "base/TextFunctions.h"
 #include "clouds/CellularCloudNode.h"
@@ -38,7 +40,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
 
 using velk::base::Result;
@@ -55,7 +57,7 @@ std::string DataPath(const std::string& name) {
 NephoraFrame::NephoraFrame(const wxString& title, NephoraOptions& options)
     : wxFrame(nullptr, 10063, title, wxDefaultPosition, wxSize(1200, 1024), wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN,
               "frame"),
-      m_Options(options) {
+      m_Options(options), m_RecentDocuments(nephora::app::MaximumRecentDocuments, wxID_FILE1) {
     {
         wxLogNull quiet; // a missing icon leaves the toolkit's own
         SetIcon(wxIcon(DataPath("Icon16.ico"), wxBITMAP_TYPE_ICO));
@@ -70,6 +72,11 @@ NephoraFrame::NephoraFrame(const wxString& title, NephoraOptions& options)
     Bind(wxEVT_CLOSE_WINDOW, &NephoraFrame::OnClose, this);
     Bind(wxEVT_PAINT, &NephoraFrame::OnPaint, this);
     Bind(wxEVT_MENU, &NephoraFrame::OnMenu, this, IdNew, IdAbout);
+    Bind(wxEVT_MENU, &NephoraFrame::OnMenu, this, IdRedo);
+    Bind(wxEVT_MENU, &NephoraFrame::OnOpenRecent, this, wxID_FILE1,
+         wxID_FILE1 + static_cast<int>(nephora::app::MaximumRecentDocuments) - 1);
+    Bind(wxEVT_UPDATE_UI, &NephoraFrame::OnUpdateEditMenu, this, IdUndo);
+    Bind(wxEVT_UPDATE_UI, &NephoraFrame::OnUpdateEditMenu, this, IdRedo);
 }
 
 NephoraFrame::~NephoraFrame() {
@@ -103,11 +110,20 @@ void NephoraFrame::BuildMenus() {
     auto* file = new wxMenu;
     file->Append(IdNew, _("&New\tCtrl+N"), "");
     file->Append(IdOpen, _("&Open...\tCtrl-O"), _("Open a cloud file"));
+    // The documents opened or saved last, kept in the workspace from one run to the next.
+    auto* recent = new wxMenu;
+    m_RecentDocuments.UseMenu(recent);
+    const std::vector<std::string> documents = nephora::app::ReadRecentDocuments(nephora::app::RecentDocumentsFileName);
+    for (auto document = documents.rbegin(); document != documents.rend(); ++document)
+        m_RecentDocuments.AddFileToHistory(wxString::FromUTF8(*document)); // each goes first: oldest first
+    file->AppendSubMenu(recent, _("Open &Recent"), _("Open a cloud file opened or saved lately"));
     file->Append(IdSave, _("&Save\tCtrl-S"), _("Save the current cloud"));
     file->Append(IdSaveAs, _("Save &As...\tCtrl-A"), _("Save the current cloud with a specified filename"));
     file->Append(IdExit, _("E&xit"), _("Exit Nephora"));
     auto* edit = new wxMenu;
     edit->Append(IdUndo, _("Undo\tCtrl+Z"), "");
+    wxMenuItem* redo = edit->Append(IdRedo, _("Redo\tCtrl+Y"), "");
+    redo->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', IdRedo));
     auto* view = new wxMenu;
     view->AppendCheckItem(IdViewEnvironment, _("Environment"), _("Show the Environment Panel"));
     view->AppendCheckItem(IdViewCamera, _("Camera"), _("Show the Camera Panel"));
@@ -207,7 +223,11 @@ void NephoraFrame::BuildPanes() {
 }
 
 void NephoraFrame::BuildDialogs() {
-    const wxString& cloudDirectory = m_Options.strings[NephoraOptions::CloudDialogDirectory];
+    // The cloud dialogs start in the current document's folder.
+    const std::string& document = GetDocumentPath();
+    if (const std::string folder = std::filesystem::path(document).parent_path().string(); !folder.empty())
+        m_Options.strings[NephoraOptions::CloudDialogDirectory] = folder;
+    const wxString cloudDirectory = wxString::FromUTF8(m_Options.strings[NephoraOptions::CloudDialogDirectory]);
     m_OpenCloudDialog = new wxFileDialog(
         this, _("Load a cloud file"), cloudDirectory, "",
         "All Cloud files (*.cloud;*.cloud.xml;*.cloudgrid)|*.cloud;*.cloud.xml;*.cloudgrid|Binary Cloud files "
@@ -263,7 +283,9 @@ void NephoraFrame::UpdateViewMenu() {
 }
 
 void NephoraFrame::UpdateTitle() {
-    SetTitle(wxString("Nephora - ") + wxString::FromUTF8(velk::base::FileNameOf(GetDocumentPath())));
+    const std::string& path = GetDocumentPath();
+    SetTitle(wxString("Nephora - ") +
+             (path.empty() ? wxString(_("Untitled")) : wxString::FromUTF8(velk::base::FileNameOf(path))));
 }
 
 const std::string& NephoraFrame::GetDocumentPath() const {
@@ -319,16 +341,7 @@ void NephoraFrame::StartUp() {
     m_MainPane->FillRenderControls();
     node.SetSkyTextureSize(static_cast<unsigned>(std::clamp(m_Options.skyTextureSize, 8, 2048)));
 
-    // The current document, when its file is there.
-    const std::string& document = GetDocumentPath();
-    if (!document.empty() && std::ifstream(document)) {
-        if (const Result opened = m_Scene.OpenDocument(document); opened)
-            node.RegenerateClouds();
-        else
-            ShowFailure(opened);
-    }
-    MarkDocumentSaved();
-    UpdateTitle();
+    OpenStartUpDocument();
 
     m_ExportPane->FillImageTypes();
     m_EnvironmentPane->FillSunFlare();
@@ -389,6 +402,15 @@ void NephoraFrame::ShowFailure(const Result& result) {
                  this);
 }
 
+void NephoraFrame::OpenStartUpDocument() {
+    const std::string document = GetDocumentPath();
+    if (!document.empty() && OpenDocument(document)) {
+        m_Scene.GetView()->RegenerateClouds();
+        return;
+    }
+    NewDocument();
+}
+
 void NephoraFrame::NewDocument() {
     m_Scene.NewDocument();
     m_Options.strings[NephoraOptions::CurrentDocumentPath].clear();
@@ -396,6 +418,8 @@ void NephoraFrame::NewDocument() {
     UpdateTitle();
 }
 
+// An opened document starts a history of its own: an undo never brings back the values of the
+// document before it.
 Result NephoraFrame::OpenDocument(const std::string& path) {
     const Result opened = m_Scene.OpenDocument(path);
     if (!opened) {
@@ -403,9 +427,12 @@ Result NephoraFrame::OpenDocument(const std::string& path) {
         return opened;
     }
     m_Options.strings[NephoraOptions::CurrentDocumentPath] = path;
+    if (m_CloudHandler)
+        m_CloudHandler->ClearHistory();
     m_CloudPanel->RefreshProperties();
     MarkDocumentSaved();
     UpdateTitle();
+    RememberDocument(path);
     return opened;
 }
 
@@ -418,7 +445,44 @@ Result NephoraFrame::SaveDocument(const std::string& path) {
     m_Options.strings[NephoraOptions::CurrentDocumentPath] = path;
     MarkDocumentSaved();
     UpdateTitle();
+    RememberDocument(path);
     return saved;
+}
+
+bool NephoraFrame::AllowDiscardingEdits() {
+    if (!HasUnsavedEdits())
+        return true;
+    const std::string& path = GetDocumentPath();
+    const wxString question = wxString::FromUTF8("The file " + (path.empty() ? std::string() : path + " ") +
+                                                 "has not been saved.\nDo you want to save it now?");
+    const int answer = wxMessageBox(question, "Nephora", wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
+    // Nothing is lost: a save that does not happen keeps the edits where they are.
+    if (answer == wxYES)
+        return OnSave();
+    return answer == wxNO;
+}
+
+void NephoraFrame::FollowFolderOf(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty())
+        return;
+    m_Options.strings[NephoraOptions::CloudDialogDirectory] = folder;
+    for (wxFileDialog* dialog : {m_OpenCloudDialog, m_SaveCloudDialog})
+        dialog->SetDirectory(wxString::FromUTF8(folder));
+}
+
+void NephoraFrame::RememberDocument(const std::string& path) {
+    m_RecentDocuments.AddFileToHistory(wxString::FromUTF8(path));
+    WriteRecentDocuments();
+}
+
+void NephoraFrame::WriteRecentDocuments() {
+    std::vector<std::string> documents;
+    for (std::size_t i = 0; i < m_RecentDocuments.GetCount(); ++i)
+        documents.push_back(m_RecentDocuments.GetHistoryFile(i).utf8_string());
+    if (const Result written = nephora::app::WriteRecentDocuments(nephora::app::RecentDocumentsFileName, documents);
+        !written)
+        std::cerr << written.Message() << '\n';
 }
 
 // The file the dialog chose, whose folder and name the other cloud dialog takes over. (The chosen
@@ -441,10 +505,35 @@ std::string NephoraFrame::ChosenPath(wxFileDialog& chosenIn, wxFileDialog& other
     return chosen.GetFullPath().utf8_string();
 }
 
+void NephoraFrame::OnNew() {
+    if (AllowDiscardingEdits())
+        NewDocument();
+}
+
 void NephoraFrame::OnOpen() {
-    if (m_OpenCloudDialog->ShowModal() != wxID_OK)
+    if (!AllowDiscardingEdits() || m_OpenCloudDialog->ShowModal() != wxID_OK)
         return;
-    (void)OpenDocument(ChosenPath(*m_OpenCloudDialog, *m_SaveCloudDialog));
+    const std::string path = ChosenPath(*m_OpenCloudDialog, *m_SaveCloudDialog);
+    FollowFolderOf(path);
+    (void)OpenDocument(path);
+}
+
+// A document of the list that is gone is said so and leaves the list.
+void NephoraFrame::OnOpenRecent(wxCommandEvent& event) {
+    BusyScope busy;
+    const std::size_t index = static_cast<std::size_t>(event.GetId() - wxID_FILE1);
+    if (index >= m_RecentDocuments.GetCount() || !AllowDiscardingEdits())
+        return;
+    const std::string path = m_RecentDocuments.GetHistoryFile(index).utf8_string();
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        m_RecentDocuments.RemoveFileFromHistory(index);
+        WriteRecentDocuments();
+        ShowFailure(Result::Failure(path, "no longer exists; it is taken off the recent documents"));
+        return;
+    }
+    FollowFolderOf(path);
+    (void)OpenDocument(path);
 }
 
 bool NephoraFrame::OnSave() {
@@ -456,7 +545,9 @@ bool NephoraFrame::OnSave() {
 bool NephoraFrame::OnSaveAs() {
     if (m_SaveCloudDialog->ShowModal() != wxID_OK)
         return false;
-    return SaveDocument(ChosenPath(*m_SaveCloudDialog, *m_OpenCloudDialog)).Succeeded();
+    const std::string path = ChosenPath(*m_SaveCloudDialog, *m_OpenCloudDialog);
+    FollowFolderOf(path);
+    return SaveDocument(path).Succeeded();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -466,7 +557,7 @@ void NephoraFrame::OnMenu(wxCommandEvent& event) {
     BusyScope busy;
     switch (event.GetId()) {
     case IdNew:
-        NewDocument();
+        OnNew();
         break;
     case IdOpen:
         OnOpen();
@@ -483,6 +574,9 @@ void NephoraFrame::OnMenu(wxCommandEvent& event) {
     case IdUndo:
         m_CloudPanel->Undo();
         break;
+    case IdRedo:
+        m_CloudPanel->Redo();
+        break;
     case IdViewEnvironment:
     case IdViewCamera:
     case IdViewCloud:
@@ -492,8 +586,10 @@ void NephoraFrame::OnMenu(wxCommandEvent& event) {
         break;
     case IdOptions: {
         wxOptions options(this, &m_Options, _("Nephora Options"));
-        if (options.ShowModal() != 0)
+        if (options.ShowModal() != 0) {
+            SavePerspective(); // applying re-reads the layout: it is the one the user has now
             ApplyOptions();
+        }
         break;
     }
     case IdHelp:
@@ -525,20 +621,22 @@ void NephoraFrame::OnViewItem(int id) {
     m_Docking.Update();
 }
 
-void NephoraFrame::OnClose(wxCloseEvent& event) {
-    if (std::ofstream file{PerspectiveFileName, std::ios::binary | std::ios::trunc})
-        file << m_Docking.SavePerspective().utf8_string();
+void NephoraFrame::OnUpdateEditMenu(wxUpdateUIEvent& event) {
+    event.Enable(event.GetId() == IdUndo ? m_CloudPanel->CanUndo() : m_CloudPanel->CanRedo());
+}
 
-    if (HasUnsavedEdits() && event.CanVeto()) {
-        const std::string& path = GetDocumentPath();
-        const wxString question = wxString::FromUTF8("The file " + (path.empty() ? std::string() : path + " ") +
-                                                     "has not been saved.\nDo you want to save it now?");
-        const int answer = wxMessageBox(question, "Nephora", wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
-        // Nothing is lost: a save that does not happen keeps the program running.
-        if (answer == wxCANCEL || (answer == wxYES && !OnSave())) {
-            event.Veto();
-            return;
-        }
+void NephoraFrame::SavePerspective() {
+    if (const Result written =
+            velk::base::WriteBytesAtomically(PerspectiveFileName, m_Docking.SavePerspective().utf8_string());
+        !written)
+        std::cerr << written.Message() << '\n';
+}
+
+void NephoraFrame::OnClose(wxCloseEvent& event) {
+    SavePerspective();
+    if (event.CanVeto() && !AllowDiscardingEdits()) {
+        event.Veto();
+        return;
     }
     Destroy();
 }

@@ -7,6 +7,7 @@
 #include "ui/SingleNodeTypePropertyHandler.h"
 
 #include <wx/aui/aui.h>
+#include <wx/filehistory.h>
 #include <wx/frame.h>
 #include <wx/html/helpctrl.h>
 
@@ -61,7 +62,8 @@ public:
         IdHelp,
         IdSupport,
         IdUpdate,
-        IdAbout
+        IdAbout,
+        IdRedo = 10140
     };
     static constexpr const char* PerspectiveFileName = "perspective.txt";
 
@@ -76,9 +78,13 @@ public:
     wxAuiManager& GetDockingManager() { return m_Docking; }
     wxOverrideWindow* GetViewPanel() const { return m_ViewPanel; }
     const std::string& GetDocumentPath() const;
+    // Whether the document is in another state than the one last opened, saved or made new.
+    bool HasUnsavedEdits() const;
+    wxFileHistory& GetRecentDocuments() { return m_RecentDocuments; }
 
-    // The document flows of the File menu without their dialogs. Each shows a failure in a message
-    // box and returns it; the current cloud, title and document path change only on success.
+    // The document flows of the File menu without their dialogs and questions. Each shows a
+    // failure in a message box and returns it; the current cloud, title and document path change
+    // only on success. Opening and saving put the document first in the recent documents.
     velk::base::Result OpenDocument(const std::string& path);
     velk::base::Result SaveDocument(const std::string& path);
     void NewDocument();
@@ -94,9 +100,20 @@ private:
     // The property handlers that find the cloud, the camera and the sky below the root, bound to
     // their edit panels.
     void BindEditPanels();
-    // Whether the cloud was edited since it was last opened, saved or made new.
-    bool HasUnsavedEdits() const;
     void MarkDocumentSaved();
+    // The document at start-up, opened as File > Open opens one; one that is missing or refused
+    // leaves a new, untitled document, so that no save writes over what is left of it.
+    void OpenStartUpDocument();
+    // Asks whether to save the unsaved edits before they would be lost: true when the flow may go
+    // on (saved, or the user lets them go), false when the user cancelled or the save did not
+    // happen.
+    bool AllowDiscardingEdits();
+    // The cloud dialogs open in the folder of the document, and follow the last folder used.
+    void FollowFolderOf(const std::string& path);
+    void RememberDocument(const std::string& path);
+    void WriteRecentDocuments();
+    // The docking manager's perspective, written to "perspective.txt".
+    void SavePerspective();
     void ShowFailure(const velk::base::Result& result);
 
     void OnIdle(wxIdleEvent& event);
@@ -104,7 +121,10 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnMenu(wxCommandEvent& event);
     static std::string ChosenPath(wxFileDialog& chosenIn, wxFileDialog& other);
+    void OnNew();
     void OnOpen();
+    void OnOpenRecent(wxCommandEvent& event);
+    void OnUpdateEditMenu(wxUpdateUIEvent& event);
     // False when there was nothing to save to (the dialog was cancelled) or the save failed.
     bool OnSave();
     bool OnSaveAs();
@@ -113,6 +133,7 @@ private:
     NephoraOptions& m_Options;
     wxAuiManager m_Docking;
     wxHtmlHelpController m_Help;
+    wxFileHistory m_RecentDocuments;
 
     wxOverrideWindow* m_ViewPanel = nullptr;
     wxWindow* m_CloudPane = nullptr;

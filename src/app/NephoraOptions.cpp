@@ -1,14 +1,11 @@
 #include "app/NephoraOptions.h"
 
+#include "base/Files.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <system_error>
 
 namespace {
 
@@ -130,23 +127,5 @@ velk::base::Result NephoraOptions::Load(const std::string& path) {
 }
 
 velk::base::Result NephoraOptions::Save(const std::string& path) const {
-    const std::string temporary = path + ".new";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file)
-            return velk::base::Result::Failure(path, std::strerror(errno));
-        Write(file);
-        file.close();
-        if (!file) {
-            std::remove(temporary.c_str());
-            return velk::base::Result::Failure(path, "could not be written");
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::remove(temporary.c_str());
-        return velk::base::Result::Failure(path, error.message());
-    }
-    return {};
+    return velk::base::WriteStreamAtomically(path, [this](std::ostream& file) { Write(file); });
 }

@@ -67,8 +67,8 @@ struct NephoraOptions {
     void Write(std::ostream& stream) const;
 
     // The file: a missing or damaged one leaves the defaults (or what was read before the damage).
-    // Saving writes a temporary file beside it and renames it, so a failed save never damages the
-    // file that was there.
+    // Saving writes the file whole or not at all, so a failed save never damages the file that was
+    // there.
     velk::base::Result Load(const std::string& path);
     velk::base::Result Save(const std::string& path) const;
 };

@@ -1,6 +1,9 @@
 #include "app/Workspace.h"
 
+#include "base/Files.h"
+
 #include <cstdlib>
+#include <fstream>
 #include <system_error>
 
 namespace nephora::app {
@@ -32,6 +35,33 @@ Result EnterWorkspace(const std::filesystem::path& workspace, const std::filesys
     if (error)
         return Result::Failure(workspace.string(), error.message());
     return {};
+}
+
+std::vector<std::string> ReadRecentDocuments(const std::string& path) {
+    constexpr std::size_t MaximumPathLength = 4096;
+    // A whole list is no longer than this: a longer file is damage, and is read no further.
+    std::string text(MaximumRecentDocuments * (MaximumPathLength + 1), '\0');
+    std::ifstream file(path, std::ios::binary);
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    std::vector<std::string> documents;
+    std::size_t start = 0;
+    while (documents.size() < MaximumRecentDocuments && start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            break; // a last line without its end may be cut short
+        if (end > start && end - start <= MaximumPathLength)
+            documents.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return documents;
+}
+
+Result WriteRecentDocuments(const std::string& path, const std::vector<std::string>& documents) {
+    return velk::base::WriteStreamAtomically(path, [&](std::ostream& file) {
+        for (const std::string& document : documents)
+            file << document << '\n';
+    });
 }
 
 } // namespace nephora::app

@@ -3,6 +3,7 @@
 #include "visual/ogreimplementation/OgreEngine.h"
 
 #include <wx/bitmap.h>
+#include <wx/button.h>
 #include <wx/font.h>
 #include <wx/hyperlink.h>
 #include <wx/image.h>
@@ -98,6 +99,14 @@ wxAbout::wxAbout(wxWindow* parent, const wxString& title, const wxSize& size, co
     toolkit->Add(new wxHyperlinkCtrl(this, wxID_ANY, "wxWidgets", WxWidgetsSite),
                  wxSizerFlags(inRow).Border(wxLEFT, 6));
     column->Add(toolkit, wxSizerFlags().Border(wxALL, 6));
+
+    // Closed by its button, by Return (the default button) or by Escape.
+    auto* close = new wxButton(this, wxID_CLOSE, _("Close"));
+    close->SetDefault();
+    close->SetFocus();
+    SetAffirmativeId(wxID_CLOSE);
+    SetEscapeId(wxID_CLOSE);
+    column->Add(close, wxSizerFlags().Border(wxALL, 6).Right());
 
     // The designed size, grown where the content (large pictures, long translations) needs more.
     SetSizer(column);

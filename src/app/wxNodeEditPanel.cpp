@@ -95,6 +95,7 @@ void wxNodeEditPanel::SetNode(velk::graph::meta::Node* node) {
 }
 
 void wxNodeEditPanel::SetInterface(PropertyInterface* propertyInterface) {
+    EndSliderAction(); // with the editor it was begun on
     if (m_Interface && m_Interface != propertyInterface && m_Interface->GetClient() == this)
         m_Interface->SetClient(nullptr);
     if (m_OwnInterface && m_OwnInterface.get() != propertyInterface)
@@ -150,6 +151,19 @@ void wxNodeEditPanel::ClearClassesToShow() {
 void wxNodeEditPanel::Undo() {
     if (m_Interface && m_Interface->GetEditor())
         m_Interface->GetEditor()->Undo();
+}
+
+void wxNodeEditPanel::Redo() {
+    if (m_Interface && m_Interface->GetEditor())
+        m_Interface->GetEditor()->Redo();
+}
+
+bool wxNodeEditPanel::CanUndo() const {
+    return m_Interface && m_Interface->GetEditor() && m_Interface->GetEditor()->CanUndo();
+}
+
+bool wxNodeEditPanel::CanRedo() const {
+    return m_Interface && m_Interface->GetEditor() && m_Interface->GetEditor()->CanRedo();
 }
 
 void wxNodeEditPanel::SetScrolled(bool scrolled) {
@@ -220,6 +234,7 @@ wxSlider* wxNodeEditPanel::GetSlider(int index) const {
 // colour, so the part's rows stand out as one block.
 
 void wxNodeEditPanel::BuildControls() {
+    EndSliderAction(); // its slider goes
     m_Rows.clear();
     if (m_Content)
         m_Content->Destroy();
@@ -421,6 +436,8 @@ void wxNodeEditPanel::AddValueLine(const PropertyInterface::Row& valueRow, int d
                 record.slider = new wxSlider(m_Content, id, minimum, minimum, maximum, wxDefaultPosition,
                                              wxSize(120, -1), wxSL_HORIZONTAL);
                 record.slider->Bind(wxEVT_SLIDER, &wxNodeEditPanel::OnSlider, this);
+                record.slider->Bind(wxEVT_SCROLL_THUMBTRACK, &wxNodeEditPanel::OnSliderTrack, this);
+                record.slider->Bind(wxEVT_SCROLL_THUMBRELEASE, &wxNodeEditPanel::OnSliderRelease, this);
                 m_Grid->Add(record.slider, wxGBPosition(line, 2), wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxLEFT,
                             kGap);
             }
@@ -516,4 +533,30 @@ void wxNodeEditPanel::OnSlider(wxCommandEvent& event) {
         static_cast<wxTextCtrl*>(record.control)->ChangeValue(Text(text));
         return text;
     });
+}
+
+// While the thumb is dragged the slider reports each position (a write each); its release ends
+// the drag. A key or a click beside the thumb moves it without a drag: each such move is an action
+// of its own.
+void wxNodeEditPanel::OnSliderTrack(wxScrollEvent& event) {
+    event.Skip();
+    if (m_InSliderAction || m_Updating || !m_Interface || !m_Interface->GetEditor())
+        return;
+    m_Interface->GetEditor()->BeginAction();
+    m_InSliderAction = true;
+}
+
+// The release still reports the final position (a last write) after this event: the action ends
+// once the release's events are handled.
+void wxNodeEditPanel::OnSliderRelease(wxScrollEvent& event) {
+    event.Skip();
+    CallAfter(&wxNodeEditPanel::EndSliderAction);
+}
+
+void wxNodeEditPanel::EndSliderAction() {
+    if (!m_InSliderAction)
+        return;
+    m_InSliderAction = false;
+    if (m_Interface && m_Interface->GetEditor())
+        m_Interface->GetEditor()->EndAction();
 }

@@ -15,6 +15,7 @@
 
 class MetaPropertyInterface;
 class wxCommandEvent;
+class wxScrollEvent;
 class wxGridBagSizer;
 class wxSizer;
 class wxSlider;
@@ -60,8 +61,11 @@ public:
     void AddPropertyToHide(const std::string& label);
     void ClearClassesToShow();
 
-    // The interface's editor's undo, when it has an editor.
+    // The interface's editor's undo and redo, when it has an editor.
     void Undo();
+    void Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
     // Reads every shown value again and writes it into the controls.
     void RefreshProperties();
 
@@ -119,6 +123,10 @@ private:
     void OnTextEnter(wxCommandEvent& event);
     void OnChoice(wxCommandEvent& event);
     void OnSlider(wxCommandEvent& event);
+    // A slider dragged from press to release is one action of the editor.
+    void OnSliderTrack(wxScrollEvent& event);
+    void OnSliderRelease(wxScrollEvent& event);
+    void EndSliderAction();
     // Writes the value that valueOf takes from the event's row record, reporting exceptions,
     // then reads all values back.
     template <class ValueOf> void WriteFromControl(const wxCommandEvent& event, ValueOf valueOf);
@@ -139,6 +147,7 @@ private:
     // are then ignored, and rebuilds wait until the handling is over.
     bool m_Updating = false;
     bool m_RebuildPending = false;
+    bool m_InSliderAction = false;
     int m_ShallowestShownLevel = 0;
     wxWindow* m_Content = nullptr; // the window holding the lines
     wxGridBagSizer* m_Grid = nullptr;

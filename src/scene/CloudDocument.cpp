@@ -1,5 +1,6 @@
 #include "scene/CloudDocument.h"
 
+#include "base/Files.h"
 #include "base/SmartPtr.h"
 #include "clouds/CellularCloudNode.h"
 #include "graph/meta/DocumentFile.h"
@@ -57,33 +58,21 @@ Result WriteCloud(const CellularCloudNode& cloud, const std::string& path, const
 
 } // namespace
 
-// The document is written to a temporary file beside the target and then renamed over it, so a
-// save that fails half-way (a full disk) never damages the document that was there.
+// A save that fails half-way (a full disk) never damages the document that was there.
 Result SaveCloudDocument(const CellularCloudNode& cloud, const std::string& path) {
-    const std::string temporary = path + ".saving";
-    std::error_code ignored;
-    if (std::filesystem::symlink_status(temporary, ignored).type() != std::filesystem::file_type::not_found)
-        return Result::Failure(path, temporary + " is in the way");
-    if (const Result written = WriteCloud(cloud, path, temporary); !written) {
-        std::filesystem::remove(temporary, ignored);
-        return Result::Failure(path, written.GetReason());
-    }
-    std::error_code renamed;
-    std::filesystem::rename(temporary, path, renamed);
-    if (renamed) {
-        std::filesystem::remove(temporary, ignored);
-        return Result::Failure(path, renamed.message());
-    }
-    return {};
+    return velk::base::WriteFileAtomically(
+        path, [&](const std::string& newFile) { return WriteCloud(cloud, path, newFile); });
 }
 
 Result LoadCloudDocument(CellularCloudNode& cloud, const std::string& path) {
     std::error_code ignored;
     const auto status = std::filesystem::status(path, ignored);
+    if (!std::filesystem::exists(status))
+        return Result::Failure(path, "no such file");
     if (std::filesystem::is_directory(status))
         return Result::Failure(path, "is a directory");
     // A pipe or a device may never end, or never start: no document is one.
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    if (!std::filesystem::is_regular_file(status))
         return Result::Failure(path, "is not a file");
     const CloudDocumentFormat format = GetCloudDocumentFormat(path);
     if (format == CloudDocumentFormat::Xml)

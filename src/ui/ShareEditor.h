@@ -13,6 +13,11 @@ public:
     virtual void AfterChange() {}
     virtual void ClearHistory() {}
     virtual bool CanUndo() const { return true; }
+    virtual bool CanRedo() const { return false; }
+    // The writes between the two are one user action (a slider dragged from press to release):
+    // one step to undo.
+    virtual void BeginAction() {}
+    virtual void EndAction() {}
 };
 
 } // namespace velk::share

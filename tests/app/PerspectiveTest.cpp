@@ -78,8 +78,9 @@ TEST(Perspective, AFileIsReadWhenItPassesAndNotWhenTooLong) {
 // bit 1). The same layout with one number beyond any screen is not read at all.
 TEST(Perspective, TheFrameReadsALayoutThatPassesAndKeepsItsDefaultsForOneThatDoesNot) {
     const auto exportShownAfterStartingWith = [](const std::string& layout) {
-        nephora::tests::RunningFrame program("nephora-perspective",
-                                             [&] { std::ofstream("perspective.txt", std::ios::binary) << layout; });
+        nephora::tests::RunningFrame program("nephora-perspective", [&](NephoraOptions&) {
+            std::ofstream("perspective.txt", std::ios::binary) << layout;
+        });
         EXPECT_TRUE(program.frame);
         return program.frame && program.frame->GetDockingManager().GetPane("Export").IsShown();
     };

@@ -50,15 +50,16 @@ inline void RunLoopFor(std::chrono::milliseconds duration) {
 
 class RunningFrame {
 public:
-    // `prepare` runs in the new workspace before the frame starts (say, to leave files there).
-    explicit RunningFrame(const std::string& name, const std::function<void()>& prepare = {})
+    // `prepare` runs in the new workspace before the frame starts (say, to leave files there, or to
+    // set the options the program would have read or taken from its command line).
+    explicit RunningFrame(const std::string& name, const std::function<void(NephoraOptions&)>& prepare = {})
         : m_Workspace(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
         std::filesystem::remove_all(m_Workspace);
         if (!nephora::app::EnterWorkspace(m_Workspace,
                                           velk::visual::ogreimplementation::OgreEngine::DefaultDataDirectory()))
             return;
         if (prepare)
-            prepare();
+            prepare(options);
         frame = new NephoraFrame("Nephora", options);
         frame->Show();
         RunLoopUntil([this] { return frame->IsStarted(); });

@@ -2,6 +2,7 @@
 
 #include "ToolkitTestSupport.h"
 
+#include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/hyperlink.h>
 #include <wx/image.h>
@@ -198,6 +199,27 @@ TEST_F(wxAboutTest, APictureUnderAnotherNameIsNotUsed) {
     folder.Draw("Nephora.jpeg", 30, 30, wxBITMAP_TYPE_JPEG);
     wxAbout dialog(m_Frame, "About Nephora", wxSize(400, 300), folder.Path());
     EXPECT_FALSE(Picture(dialog, "Nephora.jpg")->GetBitmap().IsOk());
+}
+
+// The dialog closes from the keyboard: Escape, and Return on its default button, "Close".
+TEST_F(wxAboutTest, CloseIsTheDefaultButtonAndEscapeCloses) {
+    PictureFolder folder;
+    wxAbout dialog(m_Frame, "About Nephora", wxSize(400, 300), folder.Path());
+    auto* close = dynamic_cast<wxButton*>(dialog.FindWindow(wxID_CLOSE));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->GetLabel(), "Close");
+    EXPECT_EQ(dialog.GetDefaultItem(), close);
+
+    const int escaped = nephora::tests::ShowModalAndDo(dialog, [](wxDialog& shown) {
+        wxKeyEvent escape(wxEVT_CHAR_HOOK);
+        escape.m_keyCode = WXK_ESCAPE;
+        escape.SetEventObject(&shown);
+        shown.ProcessWindowEvent(escape);
+    });
+    EXPECT_EQ(escaped, wxID_CLOSE);
+    const int clicked = nephora::tests::ShowModalAndDo(
+        dialog, [](wxDialog& shown) { EXPECT_TRUE(nephora::tests::ClickButton(shown, wxID_CLOSE)); });
+    EXPECT_EQ(clicked, wxID_CLOSE);
 }
 
 } // namespace

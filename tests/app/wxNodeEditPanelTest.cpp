@@ -268,6 +268,56 @@ TEST_F(NodeEditPanelTest, FloatSliderMapsItsRangeAndUndoRestoresTheValueBefore) 
     EXPECT_FALSE(handler->CanUndo());
 }
 
+// A slider dragged with the mouse through the X server, from press to release, writes every
+// position it passes and is one step to undo; Redo brings the dragged value back.
+TEST_F(NodeEditPanelTest, ADraggedSliderIsOneUndoStepAndRedoBringsItBack) {
+    SmartPtr<velk::clouds::CellularCloudNode> cloud(new velk::clouds::CellularCloudNode);
+    cloud->SetHumidity(0.2f);
+    panel->SetInterface(handler.get());
+    panel->AddClassToShow("velk::clouds::CellularCloudGrid"); // a short panel: every line on screen
+    handler->AddChild(cloud.get());
+    ShowOnScreen();
+
+    const std::string ident = "Property-Humidity";
+    wxSlider* slider = SliderOf(ident);
+    ASSERT_NE(slider, nullptr);
+    int moves = 0;
+    slider->Bind(wxEVT_SLIDER, [&](wxCommandEvent& event) {
+        ++moves;
+        event.Skip();
+    });
+    const wxRect track = slider->GetScreenRect();
+    const int y = track.GetY() + track.GetHeight() / 2;
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(track.GetX() + track.GetWidth() / 5, y);
+    wxYield();
+    mouse.MouseDown();
+    for (int step = 1; step <= 8; ++step) { // each position reaches the slider before the next
+        const int before = moves;
+        mouse.MouseMove(track.GetX() + track.GetWidth() / 5 + step * track.GetWidth() / 16, y);
+        WaitFor([&] { return moves > before; });
+    }
+    bool released = false;
+    slider->Bind(wxEVT_SCROLL_THUMBRELEASE, [&](wxScrollEvent& event) {
+        released = true;
+        event.Skip();
+    });
+    mouse.MouseUp();
+    ASSERT_TRUE(WaitFor([&] { return released; })) << "the drag did not end";
+    EXPECT_GT(moves, 4);
+    EXPECT_GT(cloud->GetHumidity(), 0.5f);
+    const float dragged = cloud->GetHumidity();
+    EXPECT_EQ(handler->GetNumSnapshots(), 1u) << "one drag, one step";
+
+    panel->Undo();
+    EXPECT_EQ(cloud->GetHumidity(), 0.2f);
+    EXPECT_EQ(SliderOf(ident)->GetValue(), 20);
+    ASSERT_TRUE(panel->CanRedo());
+    panel->Redo();
+    EXPECT_EQ(cloud->GetHumidity(), dragged);
+    EXPECT_FALSE(panel->CanRedo());
+}
+
 TEST_F(NodeEditPanelTest, IntegerSliderRunsOverTheWholeRange) {
     SmartPtr<velk::testing::panels::Dial> dial(new velk::testing::panels::Dial);
     panel->SetNode(dial.get());

@@ -8,14 +8,20 @@
 #include "sky/SkyNode.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <string>
+#include <thread>
 
 namespace nephora::scene {
 namespace {
@@ -109,11 +115,11 @@ TEST_F(CloudDocumentTest, FailuresAreResultsNamingTheFile) {
         const char* reasonMentions;
     };
     const Case cases[] = {{"missing/a.cloud.xml", true, ""},
-                          {"missing/a.cloudgrid", true, "open"},
+                          {"missing/a.cloudgrid", true, "No such file"},
                           {"folder.cloud.xml", true, ""},
                           {"missing.cloud.xml", false, ""},
                           {"broken.cloud.xml", false, ""},
-                          {"missing.cloud", false, "open"},
+                          {"missing.cloud", false, "no such file"},
                           {"folder.cloud", false, "directory"},
                           {"short.cloudgrid", false, "refused: "},
                           {"pipe.cloud", false, "not a file"},
@@ -139,21 +145,56 @@ TEST_F(CloudDocumentTest, FailuresAreResultsNamingTheFile) {
     EXPECT_TRUE(std::filesystem::is_empty(PathOf("folder.cloud.xml")));
 }
 
-// A save that fails leaves the document that was there untouched: here the temporary file beside
-// the target cannot be made, as a folder of its name stands in the way.
-TEST_F(CloudDocumentTest, AFailedSaveKeepsThePreviousDocument) {
+// A save that fails half-way (here the disk is full: the file-size limit stops it) leaves the
+// document that was there untouched and nothing beside it; what a crash left beside the document
+// is never in the way of the next save.
+TEST_F(CloudDocumentTest, AFailedSaveKeepsThePreviousDocumentAndLeftoversAreNotInTheWay) {
     SmartPtr<CellularCloudNode> cloud = MakeCloud();
     for (const std::string name : {"kept.cloud", "kept.cloud.xml", "kept.cloudgrid"}) {
+        SCOPED_TRACE(name);
         ASSERT_TRUE(SaveCloudDocument(*cloud, PathOf(name)));
         const std::string before = Read(PathOf(name));
-        std::filesystem::create_directory(PathOf(name) + ".saving");
+        std::ofstream(PathOf(name) + ".saving") << "left by a crash";
         cloud->SetHumidity(0.9f);
-        const Result result = SaveCloudDocument(*cloud, PathOf(name));
-        ASSERT_FALSE(result) << name;
-        EXPECT_EQ(result.GetFile(), PathOf(name));
-        EXPECT_EQ(Read(PathOf(name)), before) << name;
-        EXPECT_TRUE(std::filesystem::is_directory(PathOf(name) + ".saving")) << "nothing of the user's is removed";
+
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit full{100, limit.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &full);
+        const Result failed = SaveCloudDocument(*cloud, PathOf(name));
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previous);
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.GetFile(), PathOf(name));
+        EXPECT_EQ(Read(PathOf(name)), before);
+
+        ASSERT_TRUE(SaveCloudDocument(*cloud, PathOf(name))) << "the leftover is in the way";
+        EXPECT_NE(Read(PathOf(name)), before);
+        EXPECT_EQ(Read(PathOf(name) + ".saving"), "left by a crash") << "nothing of the user's is removed";
         cloud->SetHumidity(0.55f);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(m_Directory))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+}
+
+// A settings file is written whole or not at all: a process killed at any moment of a write leaves
+// the file before it or the one after it, never a part of one.
+TEST_F(CloudDocumentTest, ASettingsFileSurvivesAKillDuringItsWrite) {
+    SmartPtr<velk::sky::SkyNode> sky(new velk::sky::SkyNode);
+    const std::string path = PathOf("sky.xml");
+    ASSERT_TRUE(SaveSettings(*sky, path));
+    for (int round = 0; round < 30; ++round) {
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0)
+            for (;;)
+                (void)SaveSettings(*sky, path);
+        std::this_thread::sleep_for(std::chrono::microseconds(300 + round * 397 % 2000));
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+        SmartPtr<velk::sky::SkyNode> read(new velk::sky::SkyNode);
+        EXPECT_TRUE(LoadSettings(*read, path, MissingSettings::Refuse)) << "killed after round " << round;
     }
 }
 

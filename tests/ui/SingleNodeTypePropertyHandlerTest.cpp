@@ -96,7 +96,8 @@ TEST(SingleNodeTypePropertyHandler, UndoHistoryKeepsTheLastThirtyStates) {
     EXPECT_FALSE(handler->CanUndo());
 }
 
-TEST(SingleNodeTypePropertyHandler, EditsSinceMarkCountWritesAndUndosButNotSavesOrClearing) {
+// Unsaved means another state than the saved one: undoing or redoing back to it is saved again.
+TEST(SingleNodeTypePropertyHandler, EditsSinceMarkFollowTheStateNotTheNumberOfWrites) {
     Scene scene;
     SmartPtr<CloudHandler> handler(new CloudHandler);
     handler->SetProperty("Property-Humidity", "0.5"); // no node yet: nothing is written
@@ -105,19 +106,94 @@ TEST(SingleNodeTypePropertyHandler, EditsSinceMarkCountWritesAndUndosButNotSaves
     handler->AddChild(scene.cloud.get());
     EXPECT_FALSE(handler->HasEditsSinceMark());
     handler->SetProperty("Property-Humidity", "0.5");
-    handler->SetProperty("Action-MarchOneStep", "");
+    EXPECT_TRUE(handler->HasEditsSinceMark());
+    handler->Undo();
+    EXPECT_FALSE(handler->HasEditsSinceMark()) << "undone back to the saved state";
+    handler->Redo();
     EXPECT_TRUE(handler->HasEditsSinceMark());
 
+    handler->SetProperty("Action-MarchOneStep", "");
     handler->MarkSaved(); // saving keeps the history
     EXPECT_FALSE(handler->HasEditsSinceMark());
     EXPECT_EQ(handler->GetNumSnapshots(), 2u);
-
     handler->Undo(); // undoing a saved edit changes the document again
+    EXPECT_TRUE(handler->HasEditsSinceMark());
+    handler->Redo();
+    EXPECT_FALSE(handler->HasEditsSinceMark());
+
+    // An edit after an undo is a state of its own, even with the values of the saved one.
+    handler->Undo();
+    handler->SetProperty("Action-MarchOneStep", "");
     EXPECT_TRUE(handler->HasEditsSinceMark());
     handler->MarkSaved();
     handler->ClearHistory();
     EXPECT_FALSE(handler->HasEditsSinceMark());
-    EXPECT_EQ(handler->GetEditCount(), 3u);
+}
+
+// Redo takes back undos, newest first, until a new edit leaves nothing to redo.
+TEST(SingleNodeTypePropertyHandler, RedoTakesBackUndosUntilTheNextEdit) {
+    Scene scene;
+    SmartPtr<CloudHandler> handler(new CloudHandler);
+    RecordingClient client;
+    handler->SetClient(&client);
+    handler->AddChild(scene.cloud.get());
+    const std::string start = handler->GetProperty("Property-Humidity");
+    for (const char* value : {"0.1", "0.2", "0.3"})
+        handler->SetProperty("Property-Humidity", value);
+    EXPECT_FALSE(handler->CanRedo());
+
+    handler->Undo();
+    handler->Undo();
+    EXPECT_EQ(handler->GetProperty("Property-Humidity"), velk::base::stringof(0.1f));
+    ASSERT_TRUE(handler->CanRedo());
+    client.rebuilds = 0;
+    handler->Redo();
+    EXPECT_EQ(handler->GetProperty("Property-Humidity"), velk::base::stringof(0.2f));
+    EXPECT_EQ(client.rebuilds, 1);
+    handler->Redo();
+    EXPECT_EQ(handler->GetProperty("Property-Humidity"), velk::base::stringof(0.3f));
+    EXPECT_FALSE(handler->CanRedo());
+    handler->Redo(); // nothing left: no change
+    EXPECT_EQ(handler->GetProperty("Property-Humidity"), velk::base::stringof(0.3f));
+
+    handler->Undo();
+    handler->SetProperty("Property-Humidity", "0.9");
+    EXPECT_FALSE(handler->CanRedo()) << "a new edit leaves nothing to redo";
+    for (int i = 0; i < 3; ++i)
+        handler->Undo();
+    EXPECT_EQ(handler->GetProperty("Property-Humidity"), start);
+    EXPECT_FALSE(handler->CanUndo());
+}
+
+// The writes of one action (a slider drag) are one step; the thirty steps count actions.
+TEST(SingleNodeTypePropertyHandler, TheWritesOfOneActionAreOneStep) {
+    Scene scene;
+    SmartPtr<CloudHandler> handler(new CloudHandler);
+    handler->AddChild(scene.cloud.get());
+    const std::string start = handler->GetProperty("Property-Humidity");
+
+    handler->BeginAction();
+    for (int hundredths = 10; hundredths <= 90; hundredths += 10)
+        handler->SetProperty("Property-Humidity", velk::base::stringof(hundredths / 100.0f));
+    handler->EndAction();
+    EXPECT_EQ(handler->GetNumSnapshots(), 1u);
+    handler->SetProperty("Property-Humidity", "0.95"); // an action of its own
+    EXPECT_EQ(handler->GetNumSnapshots(), 2u);
+
+    handler->Undo();
+    EXPECT_EQ(handler->GetProperty("Property-Humidity"), velk::base::stringof(0.9f));
+    handler->Undo();
+    EXPECT_EQ(handler->GetProperty("Property-Humidity"), start);
+    handler->Redo();
+    EXPECT_EQ(handler->GetProperty("Property-Humidity"), velk::base::stringof(0.9f));
+
+    for (int action = 0; action < 31; ++action) {
+        handler->BeginAction();
+        handler->SetProperty("Property-Humidity", "0.3");
+        handler->SetProperty("Property-Humidity", "0.4");
+        handler->EndAction();
+    }
+    EXPECT_EQ(handler->GetNumSnapshots(), 30u);
 }
 
 // The tracker hears of removals, the interface does not: it keeps showing the node until another

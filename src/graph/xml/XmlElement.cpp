@@ -1,11 +1,9 @@
 #include "graph/xml/XmlElement.h"
 
+#include "base/Files.h"
+
 #include <pugixml.hpp>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 
 namespace velk::graph::xml {
@@ -99,18 +97,9 @@ bool XmlElement::WriteToFile(const std::string& path, std::string& error) const 
     m_Document->save(writer, "\t", pugi::format_default | pugi::format_no_declaration);
     m_Document->remove_child(declaration);
 
-    std::error_code ignored;
-    const bool existed = std::filesystem::exists(path, ignored);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = std::string("cannot be written: ") + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(writer.text.data(), 1, writer.text.size(), file) == writer.text.size();
-    if (std::fclose(file) != 0 || !written) {
-        if (!existed)
-            std::filesystem::remove(path, ignored);
-        error = "could not write the whole file";
+    // Written whole or not at all: a crash or a full disk never leaves a settings file cut short.
+    if (const base::Result written = base::WriteBytesAtomically(path, writer.text); !written) {
+        error = written.GetReason();
         return false;
     }
     return true;

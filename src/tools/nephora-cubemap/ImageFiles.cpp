@@ -2,6 +2,8 @@
 
 #include "PixelFormat.h"
 
+#include "base/Files.h"
+
 #include <OpenEXR/ImfArray.h>
 #include <OpenEXR/ImfRgbaFile.h>
 #include <stb/stb_image.h>
@@ -16,7 +18,6 @@
 #include <fstream>
 #include <memory>
 #include <type_traits>
-#include <unistd.h>
 
 namespace nephora::cubemap {
 
@@ -189,25 +190,15 @@ velk::base::Result ReadImage(const std::string& path, Image& image) {
 }
 
 velk::base::Result WriteAtomically(const std::string& path, const std::function<bool(const std::string&)>& write) {
-    const std::filesystem::path target(path);
-    std::filesystem::path temporary = target;
-    temporary += ".part-" + std::to_string(getpid());
-    bool written = false;
-    try {
-        written = write(temporary.string());
-    } catch (const std::exception& error) {
-        std::remove(temporary.c_str());
-        return velk::base::Result::Failure(path, std::string("cannot write it: ") + error.what());
-    }
-    std::error_code error;
-    if (written)
-        std::filesystem::rename(temporary, target, error);
-    if (!written || error) {
-        std::remove(temporary.c_str());
-        return velk::base::Result::Failure(path, error ? "cannot write it: " + error.message()
-                                                       : std::string("cannot write it"));
-    }
-    return {};
+    return velk::base::WriteFileAtomically(path, [&](const std::string& newFile) {
+        try {
+            if (write(newFile))
+                return velk::base::Result();
+            return velk::base::Result::Failure(newFile, "cannot write it");
+        } catch (const std::exception& error) {
+            return velk::base::Result::Failure(newFile, std::string("cannot write it: ") + error.what());
+        }
+    });
 }
 
 velk::base::Result WritePfm(const std::string& path, const Image& image) {

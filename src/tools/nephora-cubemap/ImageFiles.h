@@ -32,9 +32,8 @@ constexpr int LargestFaceSide = 16384;
 // allocated for it. A refused file leaves `image` as it was.
 velk::base::Result ReadImage(const std::string& path, Image& image);
 
-// Writes through a file beside the target that is renamed onto it when complete, so a failed write
-// never leaves a partial file under the target's name. write(temporaryPath) returns whether it
-// wrote the file.
+// The file written whole or not at all (velk::base::WriteFileAtomically), by a writer that says
+// only whether it wrote the new file whose path it is given.
 velk::base::Result WriteAtomically(const std::string& path, const std::function<bool(const std::string&)>& write);
 
 // Portable float map ("PF", RGB, little-endian, rows stored from the bottom as the format asks).

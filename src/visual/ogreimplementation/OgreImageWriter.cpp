@@ -1,5 +1,7 @@
 #include "visual/ogreimplementation/OgreImageWriter.h"
 
+#include "base/Files.h"
+
 #include <OgreDataStream.h>
 #include <OgreException.h>
 #include <OgreHardwarePixelBuffer.h>
@@ -7,10 +9,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace velk::visual::ogreimplementation {
@@ -34,7 +32,7 @@ std::string LowerExtension(const std::string& fileName) {
 
 // The converted pixels, encoded and written; the memory is the caller's. OGRE's
 // codec can write the file itself but does not tell when that fails: the image is encoded in memory
-// and written here, where every failure is seen. A file written in part is removed.
+// and written here, where every failure is seen, whole or not at all.
 base::Result Save(std::vector<Ogre::uchar>& memory, unsigned width, unsigned height, Ogre::PixelFormat format,
                   const std::string& fileName) {
     const std::string extension = LowerExtension(fileName);
@@ -59,19 +57,7 @@ base::Result Save(std::vector<Ogre::uchar>& memory, unsigned width, unsigned hei
     } catch (const Ogre::Exception& error) {
         return base::Result::Failure(fileName, error.getDescription());
     }
-    errno = 0;
-    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    if (!file)
-        return base::Result::Failure(fileName, errno != 0 ? std::strerror(errno) : "cannot be opened for writing");
-    file.write(encoded.data(), static_cast<std::streamsize>(encoded.size()));
-    file.close();
-    if (!file) {
-        const std::string reason = errno != 0 ? std::strerror(errno) : "cannot be written whole";
-        std::error_code ignored;
-        std::filesystem::remove(fileName, ignored);
-        return base::Result::Failure(fileName, reason);
-    }
-    return {};
+    return base::WriteBytesAtomically(fileName, encoded);
 }
 
 } // namespace

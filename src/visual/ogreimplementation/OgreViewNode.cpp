@@ -1,5 +1,6 @@
 #include "visual/ogreimplementation/OgreViewNode.h"
 
+#include "base/Files.h"
 #include "base/TextFunctions.h"
 #include "math/Angles.h"
 #include "visual/ogreimplementation/OgreCameraController.h"
@@ -556,10 +557,12 @@ void OgreViewNode::SetSunTexture(const std::string& path) {
             std::ifstream source(path, std::ios::binary);
             if (!source)
                 return;
-            std::ofstream copy(target, std::ios::binary);
-            if (!copy)
+            if (const base::Result copied =
+                    base::WriteStreamAtomically(target, [&](std::ostream& copy) { copy << source.rdbuf(); });
+                !copied) {
+                std::cerr << "The sun image cannot be copied: " << copied.Message() << '\n';
                 return;
-            copy << source.rdbuf();
+            }
         }
         if (m_LensFlare) {
             const Ogre::TexturePtr shown = m_LensFlare->SetSunTexture(name);

@@ -1,11 +1,7 @@
 #include "visual/representation/ShaderOptions.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "base/Files.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,42 +9,6 @@
 #include <system_error>
 
 namespace velk::visual::representation {
-
-namespace {
-
-// Writes all bytes to a new file and forces them to the disk before the caller renames it: after
-// a crash the old file or the complete new one is there, never a part of it.
-bool WriteFileDurably(const std::string& path, const std::string& bytes, std::string& error) {
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (file < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(file, bytes.data() + written, bytes.size() - written);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            error = std::strerror(errno);
-            ::close(file);
-            return false;
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    if (::fsync(file) != 0) {
-        error = std::strerror(errno);
-        ::close(file);
-        return false;
-    }
-    if (::close(file) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 ShaderOptions::ShaderOptions(std::string name) : m_Name(std::move(name)) {
     std::error_code error;
@@ -107,18 +67,8 @@ bool ShaderOptions::Save() const {
     for (float value : m_CarriedFloats)
         text << value << '\n';
 
-    const std::string temporary = m_FilePath + ".tmp";
-    std::string error;
-    if (!WriteFileDurably(temporary, text.str(), error)) {
-        std::cerr << "Cannot write the shader options to " << temporary << ": " << error << '\n';
-        std::remove(temporary.c_str());
-        return false;
-    }
-    std::error_code renameError;
-    std::filesystem::rename(temporary, m_FilePath, renameError);
-    if (renameError) {
-        std::cerr << "Cannot replace " << m_FilePath << ": " << renameError.message() << '\n';
-        std::remove(temporary.c_str());
+    if (const base::Result saved = base::WriteBytesAtomically(m_FilePath, text.str()); !saved) {
+        std::cerr << "Cannot write the shader options: " << saved.Message() << '\n';
         return false;
     }
     return true;

@@ -14,7 +14,7 @@ cp "$document" "$work/before.cloud.xml"
 xdotool mousemove 192 548 click 1
 sleep 1
 
-menu 0 5 # File > Exit
+menu 0 x # File > Exit
 question=$(wait_window '^Nephora$' 20) || fail "closing an edited cloud did not ask"
 xdotool windowfocus --sync "$question"
 xdotool key Escape # Cancel
@@ -22,7 +22,7 @@ sleep 2
 kill -0 "$app" 2>/dev/null || fail "Cancel ended the program"
 wait_window '^Nephora - ' 5 >/dev/null || fail "Cancel closed the main window"
 
-menu 0 5
+menu 0 x
 wait_window '^Nephora$' 20 >/dev/null || fail "the second close did not ask"
 rm -f "$workspace/sky.xml" "$workspace/NephoraOptions.bin"
 kill -TERM "$app"
@@ -34,7 +34,7 @@ cmp "$document" "$work/before.cloud.xml" || fail "SIGTERM saved the document"
 start
 xdotool mousemove 192 548 click 1
 sleep 1
-menu 0 5
+menu 0 x
 question=$(wait_window '^Nephora$' 20) || fail "the close after the restart did not ask"
 xdotool windowfocus --sync "$question"
 xdotool key alt+n # No

@@ -4,7 +4,9 @@
 # gives $nephora, $cli, a scratch folder $work with the workspace $workspace (removed at exit, and
 # the program killed if it still runs), and:
 #   start [ARGS...]      starts the program and waits until its start-up ran ($win: its window)
-#   menu M I             chooses item I (from 1) of menu M (from 0: File, Edit, View, Tools, Help)
+#   menu M KEY           chooses the item of menu M (from 0: File, Edit, View, Tools, Help) whose
+#                        underlined letter is KEY (File: n New, o Open, r Open Recent, s Save,
+#                        a Save As, x Exit)
 #   keys KEY...          presses keys in the main window
 #   wait_window PATTERN  prints the id of the visible window whose name matches, once it is there
 #   in_dialog PATTERN TEXT   types TEXT into that dialog and presses Return
@@ -66,11 +68,10 @@ keys() {
     xdotool key --delay 100 "$@"
 }
 
-menu() { # M I
+menu() { # M KEY
     local moves=() i
     for ((i = 0; i < $1; i++)); do moves+=(Right); done
-    for ((i = 0; i < $2; i++)); do moves+=(Down); done
-    keys F10 "${moves[@]}" Return
+    keys F10 "${moves[@]}" "$2"
     sleep 0.5
 }
 

@@ -42,7 +42,7 @@ grep -qF "Towering Cumulus.cloud.xml" "$workspace/NephoraOptions.bin" || fail "t
 start
 wait_title '^Nephora - Towering Cumulus\.cloud\.xml$'
 menu 2 4 # View > Export
-menu 0 5 # File > Exit
+menu 0 x # File > Exit
 wait_exit
 [ "$status" -eq 0 ] || fail "exit status $status"
 export_hidden || fail "the layout does not keep the Export pane hidden"
@@ -50,7 +50,7 @@ export_hidden || fail "the layout does not keep the Export pane hidden"
 # Hidden at the next start, its View item unchecked: choosing the item once shows the pane again.
 start
 menu 2 4
-menu 0 5
+menu 0 x
 wait_exit
 ! export_hidden || fail "the Export item was still checked after the restart"
 echo "settings: ok"

@@ -67,7 +67,7 @@ ended_cleanly() { # RUN
     [ "$status" -eq 0 ] || fail "$1: exit status $status"
 }
 quit() { # RUN: File > Exit, nothing left to ask
-    menu 0 5
+    menu 0 x
     wait_exit
     ended_cleanly "$1"
 }

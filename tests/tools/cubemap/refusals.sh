@@ -57,5 +57,5 @@ run -importFaceZNeg:"$odd bottom.tga" -importFaceZPos:"$odd top.tga" -importFace
 [ "$status" -eq 0 ] || fail "odd names: status $status"
 [ -s "$odd.dds" ] && [ -s "$odd.pfm" ] || fail "odd names: the DDS or the cross is missing"
 [ -e pwned ] || [ -e pwned2 ] && fail "a file name was run as a command"
-[ -z "$(ls ./*.part-* 2>/dev/null)" ] || fail "a partial file was left behind"
+[ -z "$(ls -A | grep '^\.')" ] || fail "a partial file was left behind"
 exit 0

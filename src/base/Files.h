@@ -1,0 +1,27 @@
+#pragma once
+
+#include "base/Result.h"
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+// Files on disk, for every part of the program that writes one.
+namespace velk::base {
+
+// Writes the file at `path` whole or not at all. `write` fills a new file beside the target, whose
+// name it is given: hidden, unique (".<name>-XXXXXX<extension>", so a file a crash left behind is
+// never in the way) and ending in the target's extension (so a writer that picks its format by the
+// name picks the target's). That file is then flushed to the disk, given the permissions a new file
+// gets (or the target's, when it exists), and renamed over the target; the folder is flushed too.
+// On any failure the new file is removed and the target stays as it was. The result names `path`.
+Result WriteFileAtomically(const std::string& path, const std::function<Result(const std::string& newFile)>& write);
+
+// The same for a writer of a binary stream: a stream that fails, also half-way, fails the write.
+Result WriteStreamAtomically(const std::string& path, const std::function<void(std::ostream&)>& write);
+
+// The same for bytes at hand.
+Result WriteBytesAtomically(const std::string& path, std::string_view bytes);
+
+} // namespace velk::base
