@@ -402,13 +402,15 @@ void NephoraFrame::ShowFailure(const Result& result) {
                  this);
 }
 
+// The title names the document once it can be worked on: after its generation (the end of the
+// start-up).
 void NephoraFrame::OpenStartUpDocument() {
     const std::string document = GetDocumentPath();
-    if (!document.empty() && OpenDocument(document)) {
+    if (!document.empty() && LoadDocument(document))
         m_Scene.GetView()->RegenerateClouds();
-        return;
-    }
-    NewDocument();
+    else
+        NewDocument();
+    UpdateTitle();
 }
 
 void NephoraFrame::NewDocument() {
@@ -418,9 +420,16 @@ void NephoraFrame::NewDocument() {
     UpdateTitle();
 }
 
+Result NephoraFrame::OpenDocument(const std::string& path) {
+    const Result opened = LoadDocument(path);
+    if (opened)
+        UpdateTitle();
+    return opened;
+}
+
 // An opened document starts a history of its own: an undo never brings back the values of the
 // document before it.
-Result NephoraFrame::OpenDocument(const std::string& path) {
+Result NephoraFrame::LoadDocument(const std::string& path) {
     const Result opened = m_Scene.OpenDocument(path);
     if (!opened) {
         ShowFailure(opened);
@@ -431,7 +440,6 @@ Result NephoraFrame::OpenDocument(const std::string& path) {
         m_CloudHandler->ClearHistory();
     m_CloudPanel->RefreshProperties();
     MarkDocumentSaved();
-    UpdateTitle();
     RememberDocument(path);
     return opened;
 }

@@ -101,6 +101,8 @@ private:
     // their edit panels.
     void BindEditPanels();
     void MarkDocumentSaved();
+    // OpenDocument without the title.
+    velk::base::Result LoadDocument(const std::string& path);
     // The document at start-up, opened as File > Open opens one; one that is missing or refused
     // leaves a new, untitled document, so that no save writes over what is left of it.
     void OpenStartUpDocument();

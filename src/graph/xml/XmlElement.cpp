@@ -99,7 +99,7 @@ bool XmlElement::WriteToFile(const std::string& path, std::string& error) const 
 
     // Written whole or not at all: a crash or a full disk never leaves a settings file cut short.
     if (const base::Result written = base::WriteBytesAtomically(path, writer.text); !written) {
-        error = written.GetReason();
+        error = "cannot be written: " + written.GetReason();
         return false;
     }
     return true;

@@ -4,9 +4,9 @@
 # gives $nephora, $cli, a scratch folder $work with the workspace $workspace (removed at exit, and
 # the program killed if it still runs), and:
 #   start [ARGS...]      starts the program and waits until its start-up ran ($win: its window)
-#   menu M KEY           chooses the item of menu M (from 0: File, Edit, View, Tools, Help) whose
-#                        underlined letter is KEY (File: n New, o Open, r Open Recent, s Save,
-#                        a Save As, x Exit)
+#   menu M KEY...        opens menu M (from 0: File, Edit, View, Tools, Help), moves to its first
+#                        item and presses the keys: the underlined letter of an item (File: n New,
+#                        o Open, r Open Recent, s Save, a Save As, x Exit), or Down... Return
 #   keys KEY...          presses keys in the main window
 #   wait_window PATTERN  prints the id of the visible window whose name matches, once it is there
 #   in_dialog PATTERN TEXT   types TEXT into that dialog and presses Return
@@ -68,10 +68,19 @@ keys() {
     xdotool key --delay 100 "$@"
 }
 
-menu() { # M KEY
-    local moves=() i
-    for ((i = 0; i < $1; i++)); do moves+=(Right); done
-    keys F10 "${moves[@]}" "$2"
+menu() { # M KEY...
+    local moves=() i before deadline menu=$1
+    shift
+    for ((i = 0; i < menu; i++)); do moves+=(Right); done
+    # The letter goes to the menu once it is on the screen (a window more than before), after a
+    # key that moves in it (the menu answers letters only once it is used from the keyboard).
+    before=$(xdotool search --onlyvisible --name '' 2>/dev/null | wc -l)
+    keys F10 "${moves[@]}"
+    deadline=$((SECONDS + 10))
+    while [ "$(xdotool search --onlyvisible --name '' 2>/dev/null | wc -l)" -le "$before" ] && [ $SECONDS -lt "$deadline" ]; do
+        sleep 0.1
+    done
+    xdotool key --delay 100 Down "$@"
     sleep 0.5
 }
 
