@@ -116,7 +116,7 @@ void AddPropsCommand(CLI::App& app) {
         if (rest.size() == 1)
             throw UsageError("'set' needs at least one NAME=VALUE");
         for (auto it = rest.begin() + 1; it != rest.end(); ++it)
-            AssignProperty(panel, *it, ValueText::AsPanel);
+            AssignProperty(panel, *it);
         SaveNodeFile(*node, options->out.empty() ? path : options->out);
     });
 }
