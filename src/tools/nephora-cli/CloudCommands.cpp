@@ -81,7 +81,7 @@ SmartPtr<CellularCloudNode> LoadOrThrow(const std::string& path) {
 }
 
 void SaveOrThrow(const CellularCloudNode& cloud, const std::string& path) {
-    ThrowOnFailure(nephora::scene::SaveCloudDocument(cloud, path));
+    ThrowOnFailure(nephora::scene::SaveCloudDocument(cloud, path), ExitStatus::WriteFailed);
 }
 
 // A unit vector toward the sun: azimuth in degrees clockwise from north (y) toward east (x),
@@ -251,9 +251,11 @@ void AddPreview(CLI::App& cloud) {
             throw UsageError("the cloud in " + options->file + " could not be lit");
         unsigned width = 0, length = 0;
         const std::vector<unsigned char> rgb = RenderCloudPreview(*cloud, width, length);
+        if (width == 0 || length == 0)
+            throw UsageError("the cloud in " + options->file + " has no grid to picture");
         const std::string error = WritePreviewPng(out, width, length, rgb);
         if (!error.empty())
-            throw UsageError(error);
+            throw CommandError(ExitStatus::WriteFailed, error);
     });
 }
 

@@ -54,9 +54,9 @@ SmartPtr<Node> LoadNodeFile(const std::string& path) {
 
 void SaveNodeFile(Node& node, const std::string& path) {
     if (auto* cloud = dynamic_cast<velk::clouds::CellularCloudNode*>(&node))
-        ThrowOnFailure(nephora::scene::SaveCloudDocument(*cloud, path));
+        ThrowOnFailure(nephora::scene::SaveCloudDocument(*cloud, path), ExitStatus::WriteFailed);
     else if (EndsWith(path, ".xml"))
-        ThrowOnFailure(nephora::scene::SaveSettings(node, path));
+        ThrowOnFailure(nephora::scene::SaveSettings(node, path), ExitStatus::WriteFailed);
     else
         throw UsageError(path + ": only clouds can be saved in a binary cloud format");
 }

@@ -52,7 +52,7 @@ CLI::App* AddNewSettings(CLI::App& parent, const std::string& description, std::
             AssignProperty(panel, assignment);
         if (adjust)
             adjust(*node);
-        ThrowOnFailure(scene::SaveSettings(*node, out));
+        ThrowOnFailure(scene::SaveSettings(*node, out), ExitStatus::WriteFailed);
     });
     return command;
 }
