@@ -1,7 +1,10 @@
 #include "base/TextFunctions.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -37,6 +40,14 @@ std::string NumberRunOf(const std::string& text) {
     const auto end = text.find_first_not_of(NumberCharacters, start);
     return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
+
+// Whether the strto* functions could read the whole text as one number: they skip white space
+// in front of it, which a whole number may not have.
+bool MayBeWholeNumber(const std::string& text) {
+    return !text.empty() && !std::isspace(static_cast<unsigned char>(text.front()));
+}
+
+bool EndsAt(const std::string& text, const char* end) { return end == text.c_str() + text.size(); }
 
 } // namespace
 
@@ -111,6 +122,39 @@ float NextFloat(const std::string& text) {
         return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
     }
     return static_cast<float>(value);
+}
+
+std::optional<int> WholeInt(const std::string& text) {
+    if (!MayBeWholeNumber(text))
+        return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (!EndsAt(text, end) || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::optional<unsigned> WholeUnsigned(const std::string& text) {
+    // strtoull would take "-1" for the largest value.
+    if (!MayBeWholeNumber(text) || text.front() == '-')
+        return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+    if (!EndsAt(text, end) || errno == ERANGE || value > UINT_MAX)
+        return std::nullopt;
+    return static_cast<unsigned>(value);
+}
+
+std::optional<float> WholeFloat(const std::string& text) {
+    if (!MayBeWholeNumber(text))
+        return std::nullopt;
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str(), &end);
+    if (!EndsAt(text, end) || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 bool NextBool(const std::string& text) {

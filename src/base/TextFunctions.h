@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 // Text splitting and number extraction for the reflection layer, which passes every property
@@ -37,6 +38,14 @@ std::string ExtractNextName(std::string& text);
 // gives 0. Integers outside the int range saturate, as with a 32-bit long.
 int NextInt(const std::string& text);
 float NextFloat(const std::string& text);
+
+// Strict number reading, for text that must be one number and nothing else: the value when the
+// whole text is a number of the type (no white space or other text around it; integers within
+// the type's range, an unsigned one without a sign; floats finite, in any form strtof reads, such
+// as "1e+06" or "-.5"), else nothing.
+std::optional<int> WholeInt(const std::string& text);
+std::optional<unsigned> WholeUnsigned(const std::string& text);
+std::optional<float> WholeFloat(const std::string& text);
 
 // True when text contains "true", else false when it contains "false", else NextInt(text) != 0.
 bool NextBool(const std::string& text);

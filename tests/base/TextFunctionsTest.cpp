@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace velk::base {
@@ -162,6 +163,55 @@ TEST(NumberExtraction, BooleansReadWordsBeforeNumbers) {
     for (const auto& c : cases) {
         SCOPED_TRACE("text \"" + c.text + "\"");
         EXPECT_EQ(NextBool(c.text), c.value);
+    }
+}
+
+// The strict readings take a number only when it is the whole text; nullopt marks a refusal.
+TEST(WholeNumbers, TakeOnlyTextThatIsWhollyANumberOfTheType) {
+    const std::optional<int> noInt;
+    const std::optional<unsigned> noUnsigned;
+    const std::optional<float> noFloat;
+    const struct {
+        std::string text;
+        std::optional<int> integer;
+        std::optional<unsigned> natural;
+        std::optional<float> real;
+    } cases[] = {
+        {"64", 64, 64u, 64.0f},
+        {"+7", 7, 7u, 7.0f},
+        {"-12", -12, noUnsigned, -12.0f},
+        {"0", 0, 0u, 0.0f},
+        {"abc64x", noInt, noUnsigned, noFloat},
+        {"64x", noInt, noUnsigned, noFloat},
+        {"64 ", noInt, noUnsigned, noFloat},
+        {" 64", noInt, noUnsigned, noFloat},
+        {"", noInt, noUnsigned, noFloat},
+        {"-", noInt, noUnsigned, noFloat},
+        {std::string("1\0"
+                     "2",
+                     3),
+         noInt, noUnsigned, noFloat},
+        {"2147483647", INT_MAX, 2147483647u, 2147483647.0f},
+        {"2147483648", noInt, 2147483648u, 2147483648.0f},
+        {"-2147483648", INT_MIN, noUnsigned, -2147483648.0f},
+        {"4294967295", noInt, UINT_MAX, 4294967295.0f},
+        {"4294967296", noInt, noUnsigned, 4294967296.0f},
+        {"99999999999999999999", noInt, noUnsigned, 1e20f},
+        {"-0", 0, noUnsigned, -0.0f},
+        {"1.5", noInt, noUnsigned, 1.5f},
+        {"-.5", noInt, noUnsigned, -0.5f},
+        {"1e+06", noInt, noUnsigned, 1e6f},
+        {"1E3", noInt, noUnsigned, 1000.0f},
+        {"1e39", noInt, noUnsigned, noFloat},
+        {"nan", noInt, noUnsigned, noFloat},
+        {"inf", noInt, noUnsigned, noFloat},
+        {"-infinity", noInt, noUnsigned, noFloat},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("text \"" + c.text + "\"");
+        EXPECT_EQ(WholeInt(c.text), c.integer);
+        EXPECT_EQ(WholeUnsigned(c.text), c.natural);
+        EXPECT_EQ(WholeFloat(c.text), c.real);
     }
 }
 

@@ -505,6 +505,18 @@ TEST(ExportTable, VectorTextBeyondTheFloatRangeReadsAsInfinity) {
     EXPECT_EQ(vector.z, 2.5f);
 }
 
+// A vector's text is whole when the converter reads every piece of it as a number: three pieces
+// between separators, each a finite number with nothing but white space around it.
+TEST(ExportTable, VectorTextIsWholeWhenItIsThreeNumbers) {
+    const std::pair<const char*, bool> cases[] = {
+        {"1,2,3", true},    {" 1 , -2.5 ,3e2 ", true}, {"1,,2,3", true},   {"1,2", false},
+        {"1,2,3,4", false}, {"(1,2,3)", false},        {"1,2,abc", false}, {"1,2,3x", false},
+        {"1,2,nan", false}, {"1,2,1e39", false},       {"1, ,3", false},   {"", false},
+    };
+    for (const auto& [text, whole] : cases)
+        EXPECT_EQ(velk::graph::exporttable::IsVector3Text(text), whole) << '"' << text << '"';
+}
+
 // Whether a Get/Set pair forms a property with a setter.
 TEST(ExportTable, AccessorPairsMatchByType) {
     struct Case {

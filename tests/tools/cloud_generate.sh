@@ -19,13 +19,13 @@ cmp one.cloudgrid three.cloudgrid || fail "generating from the saved properties 
 "$cli" cloud generate "${settings[@]}" --set RandomSeed=43 --out other.cloudgrid > /dev/null
 ! cmp -s one.cloudgrid other.cloudgrid || fail "another seed gave the same cloud"
 
-# Setters clamp and run their hooks: 100 rounds to 64, 250 steps clamp to 100, 0 seed to 1.
-"$cli" cloud generate --set GridWidth=100 --set MarchSteps=250 --set RandomSeed=0 --set Wrap=false \
+# Setters run their hooks: 100 rounds to 64; the bounds of a range are values of it.
+"$cli" cloud generate --set GridWidth=100 --set MarchSteps=100 --set RandomSeed=1000 --set Wrap=false \
     --out clamped.cloud > /dev/null
 "$cli" cloud info clamped.cloud > info.txt
 grep -qx "  GridWidth = 64" info.txt || fail "GridWidth not rounded"
-grep -qx "  MarchSteps = 100" info.txt || fail "MarchSteps not clamped"
-grep -qx "  RandomSeed = 1" info.txt || fail "RandomSeed not clamped"
+grep -qx "  MarchSteps = 100" info.txt || fail "MarchSteps not at its maximum"
+grep -qx "  RandomSeed = 1000" info.txt || fail "RandomSeed not at its maximum"
 grep -qx "  Wrap = 0" info.txt || fail "Wrap not set"
 "$cli" cloud generate --full-lighting --out full.cloud > /dev/null
 "$cli" cloud info full.cloud | grep -qx "  Quicklight = 0" || fail "--full-lighting"

@@ -79,9 +79,12 @@ run cloud preview "$work/cloudy.cloud" --out "$work/c.png"
 
 # Errors: one line on standard error, exit status 2.
 for args in "$work/missing.cloud --out $work/x.png" "$work/cloudy.cloudgrid --out $work/x.jpg" \
-            "$work/cloudy.cloudgrid" "$work/cloudy.cloudgrid --out $work/no/such/dir/x.png"; do
+            "$work/cloudy.cloudgrid"; do
     run cloud preview $args
     [ "$status" -eq 2 ] || fail "preview $args exits $status, expected 2"
     [ "$(wc -l < "$work/stderr")" -eq 1 ] || fail "preview $args should say one line on standard error"
 done
+# An output that cannot be written: status 4, one line.
+run cloud preview "$work/cloudy.cloudgrid" --out "$work/no/such/dir/x.png"
+[ "$status" -eq 4 ] && [ "$(wc -l < "$work/stderr")" -eq 1 ] || fail "preview into a missing folder exits $status"
 echo "cloud_preview: ok"

@@ -19,17 +19,19 @@ grep -q '^  NumLines = 12  (unsigned int, read-only)$' "$work/stdout" || fail "n
 grep -q '^  action MarchOneStep$' "$work/stdout" || fail "no MarchOneStep action row"
 grep -q 'Humidity = 0.4  (float, 0 .. 1)' "$work/stdout" || fail "Humidity row"
 
-# Writing goes through the setters: the range clamps, texts convert.
-run props "$work/a.cloud.xml" set Humidity=1.5 GridLength=abc64x Wrap=false --out "$work/b.cloud.xml"
+# Writing goes through the setters: their range's bounds are values, texts convert.
+run props "$work/a.cloud.xml" set Humidity=1 GridLength=64 Wrap=false --out "$work/b.cloud.xml"
 [ "$status" -eq 0 ] || fail "props set exited with $status"
 run props "$work/b.cloud.xml"
-grep -q 'Humidity = 1  (float' "$work/stdout" || fail "Humidity not clamped to 1"
-grep -q 'GridLength = 64 ' "$work/stdout" || fail "GridLength not read from abc64x"
+grep -q 'Humidity = 1  (float' "$work/stdout" || fail "Humidity not 1"
+grep -q 'GridLength = 64 ' "$work/stdout" || fail "GridLength not 64"
 grep -q 'Wrap = 0 ' "$work/stdout" || fail "Wrap not false"
 
-# Refusals: one line on standard error, status 2, the file untouched.
+# Refusals: one line on standard error, status 2, the file untouched (assignments.sh goes through
+# the kinds of values refused).
 cp "$work/b.cloud.xml" "$work/kept.xml"
-for args in "set NoSuchThing=1" "set MemoryUsage=5" "set Humidity" "frobnicate"; do
+for args in "set NoSuchThing=1" "set MemoryUsage=5" "set Humidity" "set Humidity=1.5" "set GridLength=abc64x" \
+    "set Wrap=true GridLength=abc64x" "frobnicate"; do
     # shellcheck disable=SC2086
     run props "$work/b.cloud.xml" $args
     [ "$status" -eq 2 ] || fail "props $args exited with $status"

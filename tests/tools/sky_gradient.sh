@@ -59,7 +59,7 @@ python3 -c 'import json, sys; d = json.load(sys.stdin); assert d["rows"] == 3 an
     <"$work/stdout" || fail "the JSON answer is incomplete"
 
 # Refusals: one line on standard error, status 2, no file.
-for arguments in "--out $work/x.bmp" "--out $work/x" "--out $work/no/such/dir/x.png" "--out $work/x.png --rows 1" \
+for arguments in "--out $work/x.bmp" "--out $work/x" "--out $work/x.png --rows 1" \
                  "--out $work/x.png --columns 0" "--out $work/x.png --exposure -1" "--rows 4"; do
     # shellcheck disable=SC2086
     run sky gradient $arguments
@@ -67,4 +67,7 @@ for arguments in "--out $work/x.bmp" "--out $work/x" "--out $work/no/such/dir/x.
     [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "sky gradient $arguments did not write one line of error"
 done
 [ -e "$work/x.bmp" ] && fail "a refused .bmp was written"
+# An output that cannot be written: status 4, one line.
+run sky gradient --out "$work/no/such/dir/x.png"
+[ "$status" -eq 4 ] && [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "sky gradient into a missing folder exited $status"
 exit 0

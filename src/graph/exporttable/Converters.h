@@ -14,6 +14,9 @@ const char* ConvertToString(const velk::math::Vector3* vector);
 // Splits at every "(", "," and ")" (a run of separators counts once; one at either end still
 // yields an empty piece); exactly three pieces set x, y and z, anything else leaves the vector.
 void ConvertFromString(velk::math::Vector3* vector, const char* text);
+// Whether ConvertFromString reads the whole text as a vector: three pieces, each one finite number
+// with nothing but white space around it.
+bool IsVector3Text(const char* text);
 
 const char* ConvertToString(const std::string* text);
 void ConvertFromString(std::string* text, const char* value);

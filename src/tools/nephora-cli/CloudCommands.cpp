@@ -2,6 +2,7 @@
 
 #include "CloudPreview.h"
 #include "Commands.h"
+#include "NodeProperties.h"
 #include "ProgressBar.h"
 
 #include "base/SmartPtr.h"
@@ -12,6 +13,7 @@
 #include "math/Angles.h"
 #include "math/Vector3.h"
 #include "scene/CloudDocument.h"
+#include "ui/MetaPropertyInterface.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,7 +22,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -73,64 +74,6 @@ std::string ValueText(const BoundProperty& bound) {
     return "?";
 }
 
-// Parses the text for the property's type; unparsable text is a usage error, never a silent 0.
-std::any ParseValue(const BoundProperty& bound, const std::string& text) {
-    const std::string& type = bound.property->type;
-    const auto bad = [&] {
-        return UsageError("bad value for " + bound.property->name + " (" + type + "): '" + text + "'");
-    };
-    char* end = nullptr;
-    if (type == "bool") {
-        if (text == "true")
-            return true;
-        if (text == "false")
-            return false;
-        const long number = std::strtol(text.c_str(), &end, 10);
-        if (text.empty() || *end)
-            throw bad();
-        return number != 0;
-    }
-    if (type == "float") {
-        const float number = std::strtof(text.c_str(), &end);
-        if (text.empty() || *end || !std::isfinite(number))
-            throw bad();
-        return number;
-    }
-    if (type == "unsigned int") {
-        if (text.empty() || text[0] == '-')
-            throw bad();
-        const unsigned long long number = std::strtoull(text.c_str(), &end, 10);
-        if (*end || number > 0xFFFFFFFFull)
-            throw bad();
-        return static_cast<unsigned>(number);
-    }
-    if (type == "int") {
-        const long long number = std::strtoll(text.c_str(), &end, 10);
-        if (text.empty() || *end || number < INT32_MIN || number > INT32_MAX)
-            throw bad();
-        return static_cast<int>(number);
-    }
-    throw UsageError("property " + bound.property->name + " of type " + type + " cannot be set from the command line");
-}
-
-// "Name=Value" through the published setter: the store-hook-clamp rule applies as in a panel.
-void SetProperty(CellularCloudNode& cloud, const std::string& assignment) {
-    const auto equals = assignment.find('=');
-    if (equals == std::string::npos)
-        throw UsageError("--set expects Name=Value, got '" + assignment + "'");
-    const std::string name = assignment.substr(0, equals);
-    for (const BoundProperty& bound : PropertiesOf(cloud)) {
-        if (bound.property->name != name)
-            continue;
-        if (!bound.property->setter)
-            throw UsageError("property " + name + " is read-only");
-        const std::any value = ParseValue(bound, assignment.substr(equals + 1));
-        bound.property->setter->Invoke(bound.object, std::span<const std::any>(&value, 1));
-        return;
-    }
-    throw UsageError("unknown property: " + name);
-}
-
 SmartPtr<CellularCloudNode> LoadOrThrow(const std::string& path) {
     SmartPtr<CellularCloudNode> cloud(new CellularCloudNode);
     ThrowOnFailure(nephora::scene::LoadCloudDocument(*cloud, path));
@@ -138,7 +81,7 @@ SmartPtr<CellularCloudNode> LoadOrThrow(const std::string& path) {
 }
 
 void SaveOrThrow(const CellularCloudNode& cloud, const std::string& path) {
-    ThrowOnFailure(nephora::scene::SaveCloudDocument(cloud, path));
+    ThrowOnFailure(nephora::scene::SaveCloudDocument(cloud, path), ExitStatus::WriteFailed);
 }
 
 // A unit vector toward the sun: azimuth in degrees clockwise from north (y) toward east (x),
@@ -175,7 +118,8 @@ void AddGenerate(CLI::App& cloud) {
     };
     auto options = std::make_shared<Options>();
     command->add_option("--in", options->in, "Start from this cloud file instead of a default node");
-    command->add_option("--set", options->assignments, "Name=Value: set a property through its setter (repeatable)");
+    command->add_option("--set", options->assignments,
+                        "Name=Value: set a property as the property panel does, through its setter (repeatable)");
     command->add_option("--sun-azimuth", options->azimuth, "Sun azimuth in degrees from north toward east (0)");
     command->add_option("--sun-elevation", options->elevation, "Sun elevation in degrees (45)");
     command->add_flag("--full-lighting", options->fullLighting, "Full lighting (Monte-Carlo) instead of Quicklight");
@@ -185,8 +129,10 @@ void AddGenerate(CLI::App& cloud) {
             options->in.empty() ? SmartPtr<CellularCloudNode>(new CellularCloudNode) : LoadOrThrow(options->in);
         // Loaded cells are replaced by a fresh generation, as after opening a document.
         cloud->SetRecalculate(true);
+        MetaPropertyInterface panel;
+        panel.SetNode(cloud.get());
         for (const std::string& assignment : options->assignments)
-            SetProperty(*cloud, assignment);
+            AssignProperty(panel, assignment);
         if (options->fullLighting)
             cloud->SetQuicklight(false);
 
@@ -305,9 +251,11 @@ void AddPreview(CLI::App& cloud) {
             throw UsageError("the cloud in " + options->file + " could not be lit");
         unsigned width = 0, length = 0;
         const std::vector<unsigned char> rgb = RenderCloudPreview(*cloud, width, length);
+        if (width == 0 || length == 0)
+            throw UsageError("the cloud in " + options->file + " has no grid to picture");
         const std::string error = WritePreviewPng(out, width, length, rgb);
         if (!error.empty())
-            throw UsageError(error);
+            throw CommandError(ExitStatus::WriteFailed, error);
     });
 }
 

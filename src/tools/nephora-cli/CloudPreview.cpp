@@ -49,8 +49,6 @@ std::vector<unsigned char> RenderCloudPreview(velk::clouds::CellularCloudNode& c
 
 std::string WritePreviewPng(const std::string& path, unsigned width, unsigned height,
                             const std::vector<unsigned char>& rgb) {
-    if (width == 0 || height == 0)
-        return "the cloud has no grid to picture";
     const int w = static_cast<int>(width), h = static_cast<int>(height);
     if (!stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3))
         return "cannot write " + path;

@@ -129,12 +129,14 @@ void AssembleCubeFaces(const CubeAssemblyOptions& o, const std::string& out, boo
     for (const Arguments& command : Commands(tool, o, out, includeSkyColour, hdr)) {
         const velk::base::ProgramRun run = velk::base::RunProgram(command);
         if (!run.started)
-            throw UsageError("cannot start the cube-map assembler " + tool + ": " + run.errorOutput);
+            throw CommandError(ExitStatus::CouldNotStart,
+                               "cannot start the cube-map assembler " + tool + ": " + run.errorOutput);
         if (run.signalled || run.exitStatus != 0) {
             const std::string reason = LastLine(run.errorOutput);
-            throw UsageError(!reason.empty() ? reason
-                             : run.signalled ? tool + " was ended by signal " + std::to_string(run.exitStatus)
-                                             : tool + " exited with status " + std::to_string(run.exitStatus));
+            throw CommandError(run.signalled ? ExitStatus::CouldNotStart : ExitStatusOfProgram(run.exitStatus),
+                               !reason.empty() ? reason
+                               : run.signalled ? tool + " was ended by signal " + std::to_string(run.exitStatus)
+                                               : tool + " exited with status " + std::to_string(run.exitStatus));
         }
     }
 }

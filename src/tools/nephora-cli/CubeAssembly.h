@@ -25,7 +25,8 @@ void AddCubeAssemblyOptions(CLI::App* cubeCommand, CubeAssemblyOptions& options)
 // Runs the assembler on the faces that SaveCloudTexture(out, includeSkyColour, hdr, ...) wrote, when
 // the options ask for anything. The DDS cube has the export pane's pixel format: A16B16G16R16F for
 // float faces, else DXT1 with the sky colour and DXT5 without it (the clouds alone need alpha); the
-// cross A16B16G16R16F or A8B8G8R8. A failure is a UsageError with the assembler's own line.
+// cross A16B16G16R16F or A8B8G8R8. A failure is a CommandError with the assembler's own line and
+// its status where ours means the same (a file it could not write: ExitStatus::WriteFailed).
 void AssembleCubeFaces(const CubeAssemblyOptions& options, const std::string& out, bool includeSkyColour, bool hdr);
 
 } // namespace nephora::cli

@@ -57,7 +57,8 @@ void ExportCube(const CubeOptions& o) {
         scene->GetView()->SetSkyTextureSize(o.size);
     RunViewerFrames(*scene, SettleFrames);
     // The faces are BASE_<face>.EXT (.tga without an extension, .hdr for float faces).
-    ThrowOnFailure(scene->GetView()->SaveCloudTexture(o.out, !o.noSkyColour, o.hdr, 1.0f, o.includeSun));
+    ThrowOnFailure(scene->GetView()->SaveCloudTexture(o.out, !o.noSkyColour, o.hdr, 1.0f, o.includeSun),
+                   ExitStatus::WriteFailed);
     AssembleCubeFaces(o.assembly, o.out, !o.noSkyColour, o.hdr);
 }
 
@@ -65,7 +66,7 @@ void ExportGradient(const GradientOptions& o) {
     CheckImageExtension(o.out, false);
     const std::unique_ptr<scene::Scene> scene = AssembleViewerScene(o.scene);
     RunViewerFrames(*scene, 1);
-    ThrowOnFailure(scene->GetView()->SaveSkyTexture(o.out, o.rows, o.columns, o.bits));
+    ThrowOnFailure(scene->GetView()->SaveSkyTexture(o.out, o.rows, o.columns, o.bits), ExitStatus::WriteFailed);
 }
 
 } // namespace

@@ -54,9 +54,9 @@ SmartPtr<Node> LoadNodeFile(const std::string& path) {
 
 void SaveNodeFile(Node& node, const std::string& path) {
     if (auto* cloud = dynamic_cast<velk::clouds::CellularCloudNode*>(&node))
-        ThrowOnFailure(nephora::scene::SaveCloudDocument(*cloud, path));
+        ThrowOnFailure(nephora::scene::SaveCloudDocument(*cloud, path), ExitStatus::WriteFailed);
     else if (EndsWith(path, ".xml"))
-        ThrowOnFailure(nephora::scene::SaveSettings(node, path));
+        ThrowOnFailure(nephora::scene::SaveSettings(node, path), ExitStatus::WriteFailed);
     else
         throw UsageError(path + ": only clouds can be saved in a binary cloud format");
 }
@@ -116,7 +116,7 @@ void AddPropsCommand(CLI::App& app) {
         if (rest.size() == 1)
             throw UsageError("'set' needs at least one NAME=VALUE");
         for (auto it = rest.begin() + 1; it != rest.end(); ++it)
-            AssignProperty(panel, *it, ValueText::AsPanel);
+            AssignProperty(panel, *it);
         SaveNodeFile(*node, options->out.empty() ? path : options->out);
     });
 }

@@ -11,7 +11,6 @@
 #include "visual/ogreimplementation/OgreViewNode.h"
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace nephora::cli {
@@ -40,13 +39,10 @@ void Render(const RenderOptions& o) {
         const auto window = view.GetView()->ReadWindowPixels();
         const std::string error = WriteImage8(o.out, window.width, window.height, window.rgb);
         if (!error.empty())
-            throw UsageError(error);
+            throw CommandError(ExitStatus::WriteFailed, error);
     }
-    if (!o.screenshot.empty()) {
-        const velk::base::Result written = view.Screenshot(o.screenshot, o.hdrFile);
-        if (!written)
-            throw std::runtime_error(written.Message());
-    }
+    if (!o.screenshot.empty())
+        ThrowOnFailure(view.Screenshot(o.screenshot, o.hdrFile), ExitStatus::WriteFailed);
 }
 
 } // namespace

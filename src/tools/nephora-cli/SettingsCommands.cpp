@@ -49,10 +49,10 @@ CLI::App* AddNewSettings(CLI::App& parent, const std::string& description, std::
         MetaPropertyInterface panel;
         panel.SetNode(node.get());
         for (const std::string& assignment : options->assignments)
-            AssignProperty(panel, assignment, ValueText::Strict);
+            AssignProperty(panel, assignment);
         if (adjust)
             adjust(*node);
-        ThrowOnFailure(scene::SaveSettings(*node, out));
+        ThrowOnFailure(scene::SaveSettings(*node, out), ExitStatus::WriteFailed);
     });
     return command;
 }

@@ -212,6 +212,8 @@ void AddGradientCommand(CLI::App& sky) {
         ->check(CLI::Range(0.0f, 1.0e6f));
     AddTimeAndPlaceOptions(command, *options);
     command->callback([options] {
+        if (const std::string refused = RefuseSkyImageName(options->out); !refused.empty())
+            throw UsageError(refused);
         const auto node = MakeSky(*options);
         const int rows = options->rows, columns = options->columns;
         const std::size_t texels = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
@@ -227,7 +229,7 @@ void AddGradientCommand(CLI::App& sky) {
         }
         const std::string failure = WriteSkyImage(options->out, columns, rows, rgb);
         if (!failure.empty())
-            throw UsageError(failure);
+            throw CommandError(ExitStatus::WriteFailed, failure);
         if (options->json) {
             const nlohmann::json answer = {
                 {"file", options->out},

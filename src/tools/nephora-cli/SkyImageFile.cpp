@@ -56,15 +56,21 @@ std::string WriteImage8(const std::string& filename, int width, int height, cons
     return written ? "" : "cannot write " + filename;
 }
 
+std::string RefuseSkyImageName(const std::string& filename) {
+    if (LowerCaseExtension(filename) == ".hdr" || IsImage8Extension(filename))
+        return "";
+    return "unknown image type '" + LowerCaseExtension(filename) + "' of " + filename +
+           " (use .hdr, .png, .tga or .jpg)";
+}
+
 std::string WriteSkyImage(const std::string& filename, int width, int height, const std::vector<float>& rgb) {
+    if (const std::string refused = RefuseSkyImageName(filename); !refused.empty())
+        return refused;
     if (LowerCaseExtension(filename) == ".hdr") {
         if (!stbi_write_hdr(filename.c_str(), width, height, 3, rgb.data()))
             return "cannot write " + filename;
         return "";
     }
-    if (!IsImage8Extension(filename))
-        return "unknown image type '" + LowerCaseExtension(filename) + "' of " + filename +
-               " (use .hdr, .png, .tga or .jpg)";
     std::vector<std::uint8_t> bytes(rgb.size());
     std::transform(rgb.begin(), rgb.end(), bytes.begin(), [](float c) {
         const float scaled = std::clamp(255.0f * c, 0.0f, 255.0f); // NaN → 0 below

@@ -209,16 +209,26 @@ public:
         const std::string& target = m_Plan.targets[step];
         const std::string partial = PartialPath(target);
         if (m_Options.kind == "gradient")
-            ThrowOnFailure(view.SaveSkyTexture(partial, m_Options.rows, m_Options.columns, m_Options.bits));
+            ThrowOnFailure(view.SaveSkyTexture(partial, m_Options.rows, m_Options.columns, m_Options.bits),
+                           ExitStatus::WriteFailed);
         else if (m_Options.kind == "cube")
             ThrowOnFailure(
-                view.SaveCloudTexture(partial, !m_Options.noSkyColour, m_Options.hdr, 1.0f, m_Options.includeSun));
+                view.SaveCloudTexture(partial, !m_Options.noSkyColour, m_Options.hdr, 1.0f, m_Options.includeSun),
+                ExitStatus::WriteFailed);
         else if (m_Options.kind == "equirect")
             WritePanorama(view, partial);
         else
-            ThrowOnFailure(view.Screenshot(partial, m_Options.hdr));
-        for (const std::string& file : m_Plan.files[step])
-            std::filesystem::rename(PartialPath(file), file);
+            ThrowOnFailure(view.Screenshot(partial, m_Options.hdr), ExitStatus::WriteFailed);
+        for (const std::string& file : m_Plan.files[step]) {
+            std::error_code failed;
+            std::filesystem::rename(PartialPath(file), file, failed);
+            if (failed) {
+                std::error_code ignored;
+                for (const std::string& left : m_Plan.files[step])
+                    std::filesystem::remove(PartialPath(left), ignored);
+                throw CommandError(ExitStatus::WriteFailed, file + ": " + failed.message());
+            }
+        }
     }
 
 private:
@@ -233,8 +243,8 @@ private:
                 std::filesystem::remove(face, ignored);
         };
         try {
-            ThrowOnFailure(
-                view.SaveCloudTexture(faces, !m_Options.noSkyColour, floatFaces, 1.0f, m_Options.includeSun));
+            ThrowOnFailure(view.SaveCloudTexture(faces, !m_Options.noSkyColour, floatFaces, 1.0f, m_Options.includeSun),
+                           ExitStatus::WriteFailed);
             CubeAssemblyOptions assembly;
             assembly.equirect = panorama;
             AssembleCubeFaces(assembly, faces, !m_Options.noSkyColour, floatFaces);
@@ -296,7 +306,8 @@ Worker StartWorker(const std::vector<int>& steps) {
     std::string pattern = (std::filesystem::temp_directory_path() / "nephora-timelapse-XXXXXX").string();
     const int fd = mkstemp(pattern.data());
     if (fd < 0)
-        throw std::runtime_error("cannot make a temporary file in " + std::filesystem::temp_directory_path().string());
+        throw CommandError(ExitStatus::CouldNotStart,
+                           "cannot make a temporary file in " + std::filesystem::temp_directory_path().string());
     close(fd);
     worker.errorFile = pattern;
 
@@ -308,7 +319,8 @@ Worker StartWorker(const std::vector<int>& steps) {
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
         std::filesystem::remove(worker.errorFile);
-        throw std::runtime_error(std::string("cannot start a worker process: ") + std::strerror(failed));
+        throw CommandError(ExitStatus::CouldNotStart,
+                           std::string("cannot start a worker process: ") + std::strerror(failed));
     }
     return worker;
 }
@@ -322,7 +334,7 @@ std::string FirstLine(const std::string& path) {
 
 // Runs the pending steps in `jobs` processes, contiguous shares in step order, and draws the
 // progress from the outputs that appear. The first worker that fails decides the result: its one
-// line of error is the command's.
+// line of error and its exit status are the command's.
 void RunWorkers(const Plan& plan, const std::vector<int>& pending, int jobs, ProgressBar& progress) {
     std::vector<Worker> workers;
     const std::size_t count = pending.size();
@@ -360,11 +372,13 @@ void RunWorkers(const Plan& plan, const std::vector<int>& pending, int jobs, Pro
     if (failedStatus == 0)
         return;
     progress.EndProgress(nullptr);
-    // The worker has said it; this process repeats its line as its own and ends the same way.
-    std::cerr << (failure.empty() ? "nephora-cli: a worker process ended with status " + std::to_string(failedStatus)
-                                  : failure)
-              << '\n';
-    std::exit(failedStatus);
+    // The worker's line already carries the program's name, which main puts in front again.
+    const std::string name = "nephora-cli: ";
+    if (failure.rfind(name, 0) == 0)
+        failure.erase(0, name.size());
+    throw CommandError(ExitStatusOfProgram(failedStatus),
+                       failure.empty() ? "a worker process ended with status " + std::to_string(failedStatus)
+                                       : failure);
 }
 
 void Timelapse(const TimelapseOptions& o) {

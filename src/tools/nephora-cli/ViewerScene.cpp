@@ -8,8 +8,6 @@
 #include "visual/ogreimplementation/OgreViewNode.h"
 #include "visual/representation/ShaderOptions.h"
 
-#include <stdexcept>
-
 namespace nephora::cli {
 
 namespace {
@@ -36,7 +34,7 @@ std::unique_ptr<scene::Scene> AssembleViewerScene(const ViewerSceneOptions& o) {
     velk::base::SmartPtr<OgreViewNode> view(
         new OgreViewNode(OgreViewNode::WindowPlacement{.width = o.width, .height = o.height}));
     if (const velk::base::Result started = view->StartView(); !started)
-        throw std::runtime_error("The 3D view could not start: " + started.Message());
+        throw CommandError(ExitStatus::CouldNotStart, "The 3D view could not start: " + started.Message());
 
     scene::SceneSetup setup;
     setup.settings = {o.skyFile, o.viewFile, o.cameraFile};

@@ -32,8 +32,8 @@ void AddSkyViewOptions(CLI::App* command, ViewerSceneOptions& options);
 
 // The scene with its view started in a window of its own. The viewer draws exactly what it is
 // asked for: no clock-driven animation unless the view settings ask for it, every frame drawn, and
-// the user's shader options read but never written back. A view that cannot start is an error with
-// the engine's reason (exit status 1); a file that cannot be used a UsageError.
+// the user's shader options read but never written back. A view that cannot start is a CommandError
+// (ExitStatus::CouldNotStart) with the engine's reason; a file that cannot be used a UsageError.
 std::unique_ptr<scene::Scene> AssembleViewerScene(const ViewerSceneOptions& options);
 
 // The application's idle loop for a number of frames, with its cloud buttons pressed whenever they

@@ -103,9 +103,10 @@ for args in "--mips" "--prefilter box --dds" "--equirect $refused/pano.jpg" "--e
     [ -z "$(ls "$refused")" ] || fail "export cube $args wrote $(ls "$refused")"
 done
 
-# The assembler's own refusal is the one line: here a folder that is not there.
+# The assembler's own refusal is the one line, and its status the command's: here a folder that is
+# not there, a file that cannot be written (4).
 run export cube --out "$refused/y.tga" --size 16 --sh "$refused/missing/sh.json"
-[ "$status" -eq 2 ] || fail "an assembly into a missing folder exits $status, expected 2"
+[ "$status" -eq 4 ] || fail "an assembly into a missing folder exits $status, expected 4"
 [ "$(wc -l <"$work/stderr")" -eq 1 ] && grep -q "nephora-cubemap: .*missing" "$work/stderr" ||
     fail "the assembler's refusal should be the one line"
 echo "export_assembly: ok"

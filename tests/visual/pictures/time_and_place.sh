@@ -34,7 +34,7 @@ run export cube --out "$work/cube.png" --size 16 --hour 7 --day 100 --longitude 
 # A gradient time-lapse: one file per step, byte for byte the same with two jobs as with one.
 run export timelapse --from 06:00 --to 09:00 --step 60 --kind gradient --rows 16 --columns 32 \
     --out "$work/one/g_%04d.png"
-[ "$status" -eq 2 ] || fail "a time-lapse into a missing folder exits $status"
+[ "$status" -eq 4 ] || fail "a time-lapse into a missing folder exits $status, expected 4"
 mkdir -p "$work/one" "$work/two"
 run export timelapse --from 06:00 --to 09:00 --step 60 --kind gradient --rows 16 --columns 32 \
     --out "$work/one/g_%04d.png"
