@@ -17,7 +17,7 @@ run cloud new "$work/good.cloud"
 [ "$status" -eq 0 ] || fail "cannot make a cloud file"
 echo "not a cloud" >"$work/damaged.cloud"
 printf '<Graph/><Class Type="velk:sky:SkyNode"><Property Name="Haze"' >"$work/damaged.xml"
-mkdir -p "$work/taken_0000.png/inside" # a time-lapse's output that cannot be renamed into place
+mkdir -p "$work/taken_0000.png/inside" # a time-lapse's output that cannot be put in place
 small="--width 16 --height 16"
 lapse="--from 06:00 --step 10 --rows 4 --columns 8" # and --to: one step or two
 
@@ -37,7 +37,7 @@ check_row() { # EXPECTED NEEDS ARGS...
     if [ "$expected" -eq 1 ] || [ "$expected" -eq 2 ]; then
         [ -z "$(ls "$work/new")" ] || fail "$* wrote $(ls "$work/new")"
     fi
-    [ -z "$(find "$work" -name 'unfinished~*')" ] || fail "$* left a partial output"
+    [ -z "$(find "$work" -name '.*')" ] || fail "$* left a partial output: $(find "$work" -name '.*')"
 }
 
 has_view=false

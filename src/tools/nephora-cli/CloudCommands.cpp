@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "NodeProperties.h"
 #include "ProgressBar.h"
+#include "SkyImageFile.h"
 
 #include "base/SmartPtr.h"
 #include "base/TextFunctions.h"
@@ -253,7 +254,7 @@ void AddPreview(CLI::App& cloud) {
         const std::vector<unsigned char> rgb = RenderCloudPreview(*cloud, width, length);
         if (width == 0 || length == 0)
             throw UsageError("the cloud in " + options->file + " has no grid to picture");
-        const std::string error = WritePreviewPng(out, width, length, rgb);
+        const std::string error = WriteImage8(out, static_cast<int>(width), static_cast<int>(length), rgb);
         if (!error.empty())
             throw CommandError(ExitStatus::WriteFailed, error);
     });

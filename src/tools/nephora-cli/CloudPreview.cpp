@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <stb/stb_image_write.h>
-
 namespace nephora::cli {
 
 std::vector<unsigned char> RenderCloudPreview(velk::clouds::CellularCloudNode& cloud, unsigned& width,
@@ -45,14 +43,6 @@ std::vector<unsigned char> RenderCloudPreview(velk::clouds::CellularCloudNode& c
         }
     }
     return rgb;
-}
-
-std::string WritePreviewPng(const std::string& path, unsigned width, unsigned height,
-                            const std::vector<unsigned char>& rgb) {
-    const int w = static_cast<int>(width), h = static_cast<int>(height);
-    if (!stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3))
-        return "cannot write " + path;
-    return {};
 }
 
 } // namespace nephora::cli

@@ -16,9 +16,4 @@ namespace nephora::cli {
 std::vector<unsigned char> RenderCloudPreview(velk::clouds::CellularCloudNode& cloud, unsigned& width,
                                               unsigned& length);
 
-// Writes RGB bytes (a picture of at least one pixel) as a PNG; an empty text on success, else why
-// it failed.
-std::string WritePreviewPng(const std::string& path, unsigned width, unsigned height,
-                            const std::vector<unsigned char>& rgb);
-
 } // namespace nephora::cli

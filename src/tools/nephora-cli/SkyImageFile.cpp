@@ -1,9 +1,12 @@
 #include "SkyImageFile.h"
 
+#include "base/Files.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 #include <stb/stb_image_write.h>
 
@@ -39,21 +42,29 @@ int WriteTopDownTga(const char* path, int width, int height, const std::vector<s
     return std::fclose(file) == 0 && marked ? 1 : 0;
 }
 
+// Writes the file whole or not at all: `write` fills the new file whose path it is given and says
+// whether it could.
+std::string WriteWhole(const std::string& filename, const std::function<bool(const char* path)>& write) {
+    const velk::base::Result written = velk::base::WriteFileAtomically(filename, [&](const std::string& newFile) {
+        return write(newFile.c_str()) ? velk::base::Result()
+                                      : velk::base::Result::Failure(newFile, "the image could not be written whole");
+    });
+    return written ? "" : "cannot write " + filename + ": " + written.GetReason();
+}
+
 } // namespace
 
 std::string WriteImage8(const std::string& filename, int width, int height, const std::vector<std::uint8_t>& rgb) {
     const std::string extension = LowerCaseExtension(filename);
-    const char* path = filename.c_str();
-    int written = 0;
-    if (extension == ".png")
-        written = stbi_write_png(path, width, height, 3, rgb.data(), width * 3);
-    else if (extension == ".tga")
-        written = WriteTopDownTga(path, width, height, rgb);
-    else if (extension == ".jpg")
-        written = stbi_write_jpg(path, width, height, 3, rgb.data(), 95);
-    else
+    if (extension != ".png" && extension != ".tga" && extension != ".jpg")
         return "unknown image type '" + extension + "' of " + filename + " (use .png, .tga or .jpg)";
-    return written ? "" : "cannot write " + filename;
+    return WriteWhole(filename, [&](const char* path) {
+        if (extension == ".png")
+            return stbi_write_png(path, width, height, 3, rgb.data(), width * 3) != 0;
+        if (extension == ".tga")
+            return WriteTopDownTga(path, width, height, rgb) != 0;
+        return stbi_write_jpg(path, width, height, 3, rgb.data(), 95) != 0;
+    });
 }
 
 std::string RefuseSkyImageName(const std::string& filename) {
@@ -66,11 +77,9 @@ std::string RefuseSkyImageName(const std::string& filename) {
 std::string WriteSkyImage(const std::string& filename, int width, int height, const std::vector<float>& rgb) {
     if (const std::string refused = RefuseSkyImageName(filename); !refused.empty())
         return refused;
-    if (LowerCaseExtension(filename) == ".hdr") {
-        if (!stbi_write_hdr(filename.c_str(), width, height, 3, rgb.data()))
-            return "cannot write " + filename;
-        return "";
-    }
+    if (LowerCaseExtension(filename) == ".hdr")
+        return WriteWhole(filename,
+                          [&](const char* path) { return stbi_write_hdr(path, width, height, 3, rgb.data()) != 0; });
     std::vector<std::uint8_t> bytes(rgb.size());
     std::transform(rgb.begin(), rgb.end(), bytes.begin(), [](float c) {
         const float scaled = std::clamp(255.0f * c, 0.0f, 255.0f); // NaN → 0 below

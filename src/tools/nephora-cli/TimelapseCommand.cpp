@@ -8,9 +8,9 @@
 // what lets --jobs N split the steps among N copies of this program, each with a view of its own,
 // and still write the same files as one job (gradients and cube faces byte for byte; screenshots
 // of the live cloud may differ by a level or three of 255 in a few pixels, traces the view keeps of
-// frames long past). Each output is written under a temporary name and renamed when whole, so an
-// output that exists is complete, and an interrupted time-lapse resumes where it stopped (existing
-// outputs are skipped unless --force).
+// frames long past). Each output is written whole or not at all, so an output that exists is
+// complete, and an interrupted time-lapse resumes where it stopped (a step whose outputs are all
+// there is skipped unless --force).
 
 #include "Commands.h"
 #include "CubeAssembly.h"
@@ -117,13 +117,6 @@ std::vector<std::string> CubeFaces(const std::string& path, bool hdr) {
     return faces;
 }
 
-// Where a file is written before it is renamed to `path`: beside it, with the same extension (the
-// image writer goes by it). No leading dot: a name without an extension must stay without one.
-std::string PartialPath(const std::string& path) {
-    const std::filesystem::path p(path);
-    return (p.parent_path() / ("unfinished~" + p.filename().string())).string();
-}
-
 void CheckOptions(const TimelapseOptions& o) {
     const std::size_t token = o.out.find(StepToken);
     if (token == std::string::npos || o.out.find(StepToken, token + 1) != std::string::npos)
@@ -207,28 +200,17 @@ public:
         }
 
         const std::string& target = m_Plan.targets[step];
-        const std::string partial = PartialPath(target);
         if (m_Options.kind == "gradient")
-            ThrowOnFailure(view.SaveSkyTexture(partial, m_Options.rows, m_Options.columns, m_Options.bits),
+            ThrowOnFailure(view.SaveSkyTexture(target, m_Options.rows, m_Options.columns, m_Options.bits),
                            ExitStatus::WriteFailed);
         else if (m_Options.kind == "cube")
             ThrowOnFailure(
-                view.SaveCloudTexture(partial, !m_Options.noSkyColour, m_Options.hdr, 1.0f, m_Options.includeSun),
+                view.SaveCloudTexture(target, !m_Options.noSkyColour, m_Options.hdr, 1.0f, m_Options.includeSun),
                 ExitStatus::WriteFailed);
         else if (m_Options.kind == "equirect")
-            WritePanorama(view, partial);
+            WritePanorama(view, target);
         else
-            ThrowOnFailure(view.Screenshot(partial, m_Options.hdr), ExitStatus::WriteFailed);
-        for (const std::string& file : m_Plan.files[step]) {
-            std::error_code failed;
-            std::filesystem::rename(PartialPath(file), file, failed);
-            if (failed) {
-                std::error_code ignored;
-                for (const std::string& left : m_Plan.files[step])
-                    std::filesystem::remove(PartialPath(left), ignored);
-                throw CommandError(ExitStatus::WriteFailed, file + ": " + failed.message());
-            }
-        }
+            ThrowOnFailure(view.Screenshot(target, m_Options.hdr), ExitStatus::WriteFailed);
     }
 
 private:
