@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -32,13 +33,21 @@ std::pair<std::size_t, std::size_t> FirstWordOf(const std::string& text) {
     return {start, std::min(text.find_first_of(WhiteSpace, start), text.size())};
 }
 
+// The run also takes a "+" right after an "e": streams write a float of 1e6 or more as "1e+06",
+// which must not read back as 1.
 std::string NumberRunOf(const std::string& text) {
     const auto start = text.find_first_of(NumberCharacters);
     if (start == std::string::npos) {
         return {};
     }
-    const auto end = text.find_first_not_of(NumberCharacters, start);
-    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    auto end = start;
+    const auto isNumberCharacter = [&](std::size_t i) {
+        return (text[i] != '\0' && std::strchr(NumberCharacters, text[i]) != nullptr) ||
+               (text[i] == '+' && i > start && text[i - 1] == 'e');
+    };
+    while (end < text.size() && isNumberCharacter(end))
+        ++end;
+    return text.substr(start, end - start);
 }
 
 // Whether the strto* functions could read the whole text as one number: they skip white space

@@ -133,6 +133,9 @@ TEST(NumberExtraction, ConvertsTheFirstRunOfNumberCharacters) {
         {"abc", 0, 0.0f},
         {"-", 0, 0.0f},
         {"1e5", 1, 1e5f},
+        {"1e+06", 1, 1e6f}, // as streams write a million
+        {"2.5e+07x", 2, 2.5e7f},
+        {"e+5", 0, 0.0f},
         {"width 3.75", 3, 3.75f},
         {".5", 0, 0.5f},
         {"+7", 7, 7.0f},

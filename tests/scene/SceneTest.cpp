@@ -233,6 +233,7 @@ TEST_F(SceneTest, ShutdownSavesTheSettingsAndTheyComeBack) {
     ASSERT_TRUE(scene.Assemble(UnstartedView(), {}));
     scene.GetSky()->SetHourOfTheDay(7.25f);
     scene.GetView()->SetCloudLayers(33);
+    scene.GetView()->SetMaxCloudDistance(1000000.0f); // written "1e+06"
     scene.GetCamera()->SetVerticalFieldOfViewInRadians(0.75f);
     const SettingsFiles files = SettingsFiles::InDirectory(m_Directory.Path().string());
     ASSERT_TRUE(scene.SaveSettings(files));
@@ -244,6 +245,7 @@ TEST_F(SceneTest, ShutdownSavesTheSettingsAndTheyComeBack) {
     ASSERT_TRUE(next.Assemble(UnstartedView(), setup));
     EXPECT_FLOAT_EQ(next.GetSky()->GetHourOfTheDay(), 7.25f);
     EXPECT_EQ(next.GetView()->GetCloudLayers(), 33);
+    EXPECT_EQ(next.GetView()->GetMaxCloudDistance(), 1000000.0f);
     EXPECT_FLOAT_EQ(next.GetCamera()->GetVerticalFieldOfViewInRadians(), 0.75f);
 
     // A file that cannot be written fails by name; the others are still written.
