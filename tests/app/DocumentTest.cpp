@@ -10,6 +10,7 @@
 
 #include "RunningFrame.h"
 #include "ToolkitTestSupport.h"
+#include "base/FullDisk.h"
 
 #include <wx/menu.h>
 #include <wx/testing.h>
@@ -18,9 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -233,14 +232,10 @@ TEST_F(DocumentTest, AFailedSaveKeepsThePreviousDocument) {
     std::ofstream(document.string() + ".saving") << "left by a crash";
     Type("Property-Humidity", "0.33");
 
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    const rlimit full{100, limit.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &full);
-    wxTEST_DIALOG(Choose(NephoraFrame::IdSave), Question(wxID_OK));
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, previous);
+    {
+        velk::base::tests::FullDisk full(100);
+        wxTEST_DIALOG(Choose(NephoraFrame::IdSave), Question(wxID_OK));
+    }
     EXPECT_EQ(Contents(document), saved);
     EXPECT_TRUE(Frame().HasUnsavedEdits());
 

@@ -1,13 +1,12 @@
 #include "base/Files.h"
 
+#include "FullDisk.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -98,16 +97,11 @@ TEST(WriteFileAtomically, AFailedWriteLeavesTheTargetAsItWasAndNothingBehind) {
                                      }),
                  std::runtime_error);
 
-    // A full disk: the file-size limit stops the write half-way (the signal it sends is ignored,
-    // as the write's error is what the program sees).
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    const rlimit full{1024, limit.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &full);
-    const Result noSpace = WriteBytesAtomically(target.string(), std::string(64 * 1024, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, previous);
+    Result noSpace;
+    {
+        velk::base::tests::FullDisk full(1024);
+        noSpace = WriteBytesAtomically(target.string(), std::string(64 * 1024, 'x'));
+    }
     EXPECT_FALSE(noSpace);
     EXPECT_FALSE(noSpace.GetReason().empty());
 

@@ -1,5 +1,6 @@
 #include "scene/CloudDocument.h"
 
+#include "../base/FullDisk.h"
 #include "clouds/CloudSamples.h"
 #include "graph/LargestAllocation.h"
 #include "graph/camera/Camera.h"
@@ -8,7 +9,6 @@
 #include "sky/SkyNode.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -157,14 +157,11 @@ TEST_F(CloudDocumentTest, AFailedSaveKeepsThePreviousDocumentAndLeftoversAreNotI
         std::ofstream(PathOf(name) + ".saving") << "left by a crash";
         cloud->SetHumidity(0.9f);
 
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        const rlimit full{100, limit.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &full);
-        const Result failed = SaveCloudDocument(*cloud, PathOf(name));
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::signal(SIGXFSZ, previous);
+        Result failed;
+        {
+            velk::base::tests::FullDisk full(100);
+            failed = SaveCloudDocument(*cloud, PathOf(name));
+        }
         ASSERT_FALSE(failed);
         EXPECT_EQ(failed.GetFile(), PathOf(name));
         EXPECT_EQ(Read(PathOf(name)), before);
