@@ -9,19 +9,18 @@
 #include "sky/SkyNode.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <string>
-#include <thread>
 
 namespace nephora::scene {
 namespace {
@@ -175,24 +174,33 @@ TEST_F(CloudDocumentTest, AFailedSaveKeepsThePreviousDocumentAndLeftoversAreNotI
         EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
 }
 
-// A settings file is written whole or not at all: a process killed at any moment of a write leaves
-// the file before it or the one after it, never a part of one.
+// A settings file is written whole or not at all: a process killed in the middle of writing it
+// leaves the file that was there. The writer here is killed by the system as it writes past its
+// file-size limit, half-way through the file (no core dump, no handler: as kill -9 would).
 TEST_F(CloudDocumentTest, ASettingsFileSurvivesAKillDuringItsWrite) {
     SmartPtr<velk::sky::SkyNode> sky(new velk::sky::SkyNode);
     const std::string path = PathOf("sky.xml");
     ASSERT_TRUE(SaveSettings(*sky, path));
-    for (int round = 0; round < 30; ++round) {
-        const pid_t writer = ::fork();
-        ASSERT_GE(writer, 0);
-        if (writer == 0)
-            for (;;)
-                (void)SaveSettings(*sky, path);
-        std::this_thread::sleep_for(std::chrono::microseconds(300 + round * 397 % 2000));
-        ::kill(writer, SIGKILL);
-        ::waitpid(writer, nullptr, 0);
-        SmartPtr<velk::sky::SkyNode> read(new velk::sky::SkyNode);
-        EXPECT_TRUE(LoadSettings(*read, path, MissingSettings::Refuse)) << "killed after round " << round;
+    const std::string before = Read(path);
+    sky->SetTimeMultiplier(60.0f);
+
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const rlimit halfway{before.size() / 2, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &halfway);
+        std::signal(SIGXFSZ, SIG_DFL);
+        (void)SaveSettings(*sky, path);
+        ::_exit(0);
     }
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the writer was not killed while writing";
+    EXPECT_EQ(Read(path), before);
+    SmartPtr<velk::sky::SkyNode> read(new velk::sky::SkyNode);
+    EXPECT_TRUE(LoadSettings(*read, path, MissingSettings::Refuse));
 }
 
 // Files of 4 GiB (sparse: zeros after what was written) are read no further than a document of
