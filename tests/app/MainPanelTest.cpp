@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 
 using nephora::tests::ClickButton;
 using nephora::tests::ClickCheckBox;
@@ -57,6 +59,26 @@ TEST_F(MainPanelTest, StartUpFillsTheControlsFromTheView) {
     EXPECT_EQ(view->GetAlwaysDraw(), view->GetSkyRenderOption() == OgreViewNode::SkyRenderLive);
     EXPECT_EQ(FindControl<wxCheckBox>(*panel, MainPanel::HdrId).GetValue(), view->GetHDR());
     EXPECT_EQ(FindControl<wxCheckBox>(*panel, MainPanel::RaytraceId).GetValue(), view->GetCloudRaytrace());
+}
+
+// The exposure slider takes the logarithm of the multiplier: a multiplier of 0, below 0 or not a
+// number has none, and one far outside e^-3 … e^3 lies far off the slider. Each shows at an end.
+TEST_F(MainPanelTest, AnyMultiplierFillsTheExposureSliderWithinItsRange) {
+    constexpr float Infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        float multiplier;
+        int position;
+    } cases[] = {
+        {0.0f, 0},      {-1.0f, 0},  {std::numeric_limits<float>::quiet_NaN(), 0},
+        {-Infinity, 0}, {1e-30f, 0}, {Infinity, 1000},
+        {1e30f, 1000},  {1.0f, 500}, {std::exp(-3.0f), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("multiplier " + std::to_string(c.multiplier));
+        view->GetShaderOptions()->SetSunlightMultiplier(c.multiplier);
+        panel->FillRenderControls();
+        EXPECT_EQ(Slider(MainPanel::ExposureId).GetValue(), c.position);
+    }
 }
 
 TEST_F(MainPanelTest, SlidersLabelWhileMovingAndApplyWhenReleased) {

@@ -1,5 +1,7 @@
 #include "SkyImageFile.h"
 
+#include "base/FloatToInteger.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -66,10 +68,8 @@ std::string WriteSkyImage(const std::string& filename, int width, int height, co
         return "unknown image type '" + LowerCaseExtension(filename) + "' of " + filename +
                " (use .hdr, .png, .tga or .jpg)";
     std::vector<std::uint8_t> bytes(rgb.size());
-    std::transform(rgb.begin(), rgb.end(), bytes.begin(), [](float c) {
-        const float scaled = std::clamp(255.0f * c, 0.0f, 255.0f); // NaN → 0 below
-        return static_cast<std::uint8_t>(scaled == scaled ? static_cast<int>(scaled) : 0);
-    });
+    std::transform(rgb.begin(), rgb.end(), bytes.begin(),
+                   [](float c) { return static_cast<std::uint8_t>(velk::base::TruncatedWithin(255.0f * c, 0, 255)); });
     return WriteImage8(filename, width, height, bytes);
 }
 
