@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <string>
 
@@ -168,6 +169,24 @@ TEST_F(MainPanelTest, RenderCubemapRendersWithCubeDetailAndReturnsToTheRealtimeD
     ASSERT_TRUE(clicked);
     EXPECT_TRUE(rendered);
     EXPECT_EQ(view->GetCloudLayers(), 20);
+}
+
+// A multiplier in the file that the program cannot use (here 0, which has no logarithm) is not
+// taken: the view starts with the default, and the values after it in the file are read.
+TEST(MainPanelStartUp, AShaderOptionsFileWithAZeroMultiplierStartsWithTheDefault) {
+    RunningFrame program{"nephora-main-panel-zero", [] {
+                             std::ofstream("shader_options.bin", std::ios::binary)
+                                 << std::string("\x01\n\x01\n\x01\n\x00\n", 8)
+                                 << "0\n1\n12\n40\n3\n0.5\n0.25\n0.1\n3\n";
+                         }};
+    ASSERT_TRUE(program.HasView()) << "the program's view did not start";
+    const auto* options = program.View()->GetShaderOptions();
+    EXPECT_EQ(options->GetSunlightMultiplier(), 1.25f);
+    EXPECT_EQ(options->GetHDRDivisor(), 12.0f);
+    auto* panel = dynamic_cast<MainPanel*>(program.frame->FindWindow(MainPanel::PanelId));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(FindControl<wxSlider>(*panel, MainPanel::ExposureId).GetValue(),
+              static_cast<int>(1000.0f * (std::log(1.25f) + 3.0f) / 6.0f));
 }
 
 } // namespace
