@@ -1,6 +1,7 @@
 #include "app/EnvironmentPanel.h"
 
 #include "app/NephoraOptions.h"
+#include "app/SliderPosition.h"
 #include "app/wxSkyPanel.h"
 #include "base/EnvironmentVariables.h"
 #include "base/TextFunctions.h"
@@ -85,8 +86,8 @@ void EnvironmentPanel::FillSunFlare() {
         LoadPreview();
     }
     ShowTextureName();
-    m_Scale->SetValue(static_cast<int>(m_Options.sunFlareScale * 10.0f));
-    m_Brightness->SetValue(static_cast<int>(m_Options.sunFlareBrightness * 20.0f));
+    m_Scale->SetValue(TruncatedSliderPosition(*m_Scale, m_Options.sunFlareScale * 10.0f));
+    m_Brightness->SetValue(TruncatedSliderPosition(*m_Brightness, m_Options.sunFlareBrightness * 20.0f));
     m_ScaleLabel->SetLabel(wxString::Format("%g", m_Options.sunFlareScale));
     m_BrightnessLabel->SetLabel(wxString::Format("%g", m_Options.sunFlareBrightness));
 }

@@ -1,23 +1,17 @@
 #include "app/GraphProgressDialog.h"
 
+#include "base/FloatToInteger.h"
+
 #include <wx/evtloop.h>
 
 #include <chrono>
-#include <cmath>
 
 namespace {
 
 // The gauge value of a fraction of the work: trunc(fraction × 100), so 0.999 shows 99 and only the
 // finished work shows 100 (which hides the dialog). Fractions outside 0 … 1 (and NaN) are held to
 // the gauge's range: the toolkit treats a value past its maximum as a programming error.
-int GaugeValue(float fraction) {
-    const float percent = fraction * 100.0f;
-    if (!(percent > 0.0f))
-        return 0;
-    if (percent >= 100.0f)
-        return 100;
-    return static_cast<int>(std::trunc(percent));
-}
+int GaugeValue(float fraction) { return velk::base::TruncatedWithin(fraction * 100.0f, 0, 100); }
 
 } // namespace
 

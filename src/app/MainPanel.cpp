@@ -2,6 +2,8 @@
 
 #include "app/BusyScope.h"
 #include "app/NephoraOptions.h"
+#include "app/SliderPosition.h"
+#include "base/FloatToInteger.h"
 #include "base/Result.h"
 #include "scene/Scene.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using velk::visual::ogreimplementation::OgreViewNode;
 
@@ -35,8 +38,10 @@ wxString PercentText(const wxSlider& slider) {
 // The exposure slider spans e^-3 … e^3 exponentially: the sunlight multiplier of position f.
 float ExposureOf(float fraction) { return std::exp(6.0f * fraction - 3.0f); }
 
-int ExposurePosition(float multiplier, int maximum) {
-    return static_cast<int>(static_cast<float>(maximum) * (std::log(multiplier) + 3.0f) / 6.0f);
+// The inverse, as a position of the slider: a multiplier without a logarithm (0, below 0, NaN) or
+// beyond the span shows at an end.
+int ExposurePosition(const wxSlider& slider, float multiplier) {
+    return TruncatedSliderPosition(slider, static_cast<float>(slider.GetMax()) * (std::log(multiplier) + 3.0f) / 6.0f);
 }
 
 // The cube-map size slider holds the power of two of the size.
@@ -133,9 +138,10 @@ void MainPanel::SetLabel(wxStaticText* label, const wxString& text) { label->Set
 
 void MainPanel::FillRenderControls() {
     if (OgreViewNode* view = m_Scene.GetView()) {
-        const float distanceKm = view->GetMaxCloudDistance() / 1000.0f;
-        SetLabel(m_CloudDistanceLabel, wxString::Format("%d km", static_cast<int>(distanceKm)));
-        m_CloudDistance->SetValue(static_cast<int>(distanceKm));
+        const int distanceKm =
+            velk::base::TruncatedWithin(view->GetMaxCloudDistance() / 1000.0f, 0, std::numeric_limits<int>::max());
+        SetLabel(m_CloudDistanceLabel, wxString::Format("%d km", distanceKm));
+        m_CloudDistance->SetValue(distanceKm);
 
         m_RealtimeDetail->SetValue(view->GetCloudLayers());
         m_CubemapDetail->SetValue(view->GetCubeLayers() * m_CubemapDetail->GetMax() / 255);
@@ -148,7 +154,7 @@ void MainPanel::FillRenderControls() {
 
         if (const auto* shaderOptions = view->GetShaderOptions()) {
             const float multiplier = shaderOptions->GetSunlightMultiplier();
-            m_Exposure->SetValue(ExposurePosition(multiplier, m_Exposure->GetMax()));
+            m_Exposure->SetValue(ExposurePosition(*m_Exposure, multiplier));
             SetLabel(m_ExposureLabel, wxString::Format("%2g", multiplier));
         }
         m_Hdr->SetValue(view->GetHDR());
@@ -278,7 +284,7 @@ void MainPanel::OnDefaults(wxCommandEvent&) {
     if (auto* shaderOptions = view->GetShaderOptions()) {
         shaderOptions->SetSunlightMultiplier(0.25f);
         SetLabel(m_ExposureLabel, wxString::Format("%2g", 0.25f));
-        m_Exposure->SetValue(ExposurePosition(0.25f, m_Exposure->GetMax()));
+        m_Exposure->SetValue(ExposurePosition(*m_Exposure, 0.25f));
     }
     // The size option, its label and the slider agree on 512; the view's own size changes when the
     // slider is next applied.

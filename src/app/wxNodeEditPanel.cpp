@@ -1,5 +1,6 @@
 #include "app/wxNodeEditPanel.h"
 
+#include "base/FloatToInteger.h"
 #include "base/TextFunctions.h"
 #include "ui/MetaPropertyInterface.h"
 
@@ -57,11 +58,12 @@ private:
     bool m_Previous;
 };
 
-// The float slider runs over 0 ... 100, a linear map of the row's minimum ... maximum.
+// The float slider runs over 0 ... 100, a linear map of the row's minimum ... maximum, rounded; a
+// value beyond them shows at the nearer end, NaN at 0.
 int FloatToSlider(float value, float minimum, float maximum) {
     if (maximum == minimum)
         return 0;
-    return static_cast<int>(std::lround(100.0 * (value - minimum) / (maximum - minimum)));
+    return velk::base::TruncatedWithin(std::round(100.0 * (value - minimum) / (maximum - minimum)), 0, 100);
 }
 
 std::string SliderToFloatText(int position, float minimum, float maximum) {

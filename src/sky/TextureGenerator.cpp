@@ -1,5 +1,6 @@
 #include "sky/TextureGenerator.h"
 
+#include "base/FloatToInteger.h"
 #include "math/Angles.h"
 
 #include <algorithm>
@@ -64,11 +65,9 @@ void SwapForFormat(float4& texel, ColourFormat format) {
         std::swap(texel.x, texel.z);
 }
 
-std::uint8_t ToByte(float c) {
-    // trunc(255·c) limited to 255; callers clamp below where their form asks for it.
-    const float scaled = std::min(255.0f * c, 255.0f);
-    return static_cast<std::uint8_t>(static_cast<int>(scaled));
-}
+// trunc(255·c) held to 0 … 255: colours are scaled by exposures from the settings, which can make
+// them as large as a float goes, or NaN (0 × an infinite exposure).
+std::uint8_t ToByte(float c) { return static_cast<std::uint8_t>(base::TruncatedWithin(255.0f * c, 0, 255)); }
 
 void WriteFloats(unsigned char* target, const float4& texel) { std::memcpy(target, &texel.x, 16); }
 
@@ -170,7 +169,7 @@ bool Make2DSkyLookupTexture(SkyInterface* sky, int rows, int columns, void* targ
                 WriteFloats(texel, value);
             } else {
                 const auto limited = [](float c) {
-                    return static_cast<std::uint8_t>(std::min(static_cast<int>(c), 255));
+                    return static_cast<std::uint8_t>(base::TruncatedWithin(c, 0, 255));
                 };
                 std::uint8_t bytes[4] = {limited(opticalLength), limited(255.0f * visibility),
                                          limited(255.0f * density), limited(ozoneLength)};

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 using nephora::tests::ClickButton;
@@ -99,6 +100,33 @@ TEST_F(EnvironmentPanelTest, TheFillShowsTheOptions) {
     EXPECT_EQ(ValueLabelOf(FindControl<wxSlider>(*panel, EnvironmentPanel::ScaleId)), "2.5");
     EXPECT_EQ(ValueLabelOf(FindControl<wxSlider>(*panel, EnvironmentPanel::BrightnessId)), "0.25");
     EXPECT_EQ(TextureName(), "flare.png");
+}
+
+// The options file keeps any finite number, however large or small; the sliders (1 … 50) show each
+// at its nearest end, and a NaN at the lower one.
+TEST_F(EnvironmentPanelTest, TheFillHoldsAnyScaleAndBrightnessWithinTheSliders) {
+    const struct {
+        float value;
+        int scale;      // the slider shows 10 × the scale
+        int brightness; // and 20 × the brightness
+    } cases[] = {
+        {1e30f, 50, 50},
+        {-1e30f, 1, 1},
+        {-2.0f, 1, 1},
+        {0.0f, 1, 1},
+        {0.25f, 2, 5},
+        {3.0f, 30, 50},
+        {std::numeric_limits<float>::quiet_NaN(), 1, 1},
+        {std::numeric_limits<float>::infinity(), 50, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("value " + std::to_string(c.value));
+        options.sunFlareScale = c.value;
+        options.sunFlareBrightness = c.value;
+        panel->FillSunFlare();
+        EXPECT_EQ(FindControl<wxSlider>(*panel, EnvironmentPanel::ScaleId).GetValue(), c.scale);
+        EXPECT_EQ(FindControl<wxSlider>(*panel, EnvironmentPanel::BrightnessId).GetValue(), c.brightness);
+    }
 }
 
 } // namespace

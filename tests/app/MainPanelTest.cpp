@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <limits>
+#include <string>
 
 using nephora::tests::ClickButton;
 using nephora::tests::ClickCheckBox;
@@ -57,6 +60,26 @@ TEST_F(MainPanelTest, StartUpFillsTheControlsFromTheView) {
     EXPECT_EQ(view->GetAlwaysDraw(), view->GetSkyRenderOption() == OgreViewNode::SkyRenderLive);
     EXPECT_EQ(FindControl<wxCheckBox>(*panel, MainPanel::HdrId).GetValue(), view->GetHDR());
     EXPECT_EQ(FindControl<wxCheckBox>(*panel, MainPanel::RaytraceId).GetValue(), view->GetCloudRaytrace());
+}
+
+// The exposure slider takes the logarithm of the multiplier: a multiplier of 0, below 0 or not a
+// number has none, and one far outside e^-3 … e^3 lies far off the slider. Each shows at an end.
+TEST_F(MainPanelTest, AnyMultiplierFillsTheExposureSliderWithinItsRange) {
+    constexpr float Infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        float multiplier;
+        int position;
+    } cases[] = {
+        {0.0f, 0},      {-1.0f, 0},  {std::numeric_limits<float>::quiet_NaN(), 0},
+        {-Infinity, 0}, {1e-30f, 0}, {Infinity, 1000},
+        {1e30f, 1000},  {1.0f, 500}, {std::exp(-3.0f), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("multiplier " + std::to_string(c.multiplier));
+        view->GetShaderOptions()->SetSunlightMultiplier(c.multiplier);
+        panel->FillRenderControls();
+        EXPECT_EQ(Slider(MainPanel::ExposureId).GetValue(), c.position);
+    }
 }
 
 TEST_F(MainPanelTest, SlidersLabelWhileMovingAndApplyWhenReleased) {
@@ -146,6 +169,24 @@ TEST_F(MainPanelTest, RenderCubemapRendersWithCubeDetailAndReturnsToTheRealtimeD
     ASSERT_TRUE(clicked);
     EXPECT_TRUE(rendered);
     EXPECT_EQ(view->GetCloudLayers(), 20);
+}
+
+// A multiplier in the file that the program cannot use (here 0, which has no logarithm) is not
+// taken: the view starts with the default, and the values after it in the file are read.
+TEST(MainPanelStartUp, AShaderOptionsFileWithAZeroMultiplierStartsWithTheDefault) {
+    RunningFrame program{"nephora-main-panel-zero", [] {
+                             std::ofstream("shader_options.bin", std::ios::binary)
+                                 << std::string("\x01\n\x01\n\x01\n\x00\n", 8)
+                                 << "0\n1\n12\n40\n3\n0.5\n0.25\n0.1\n3\n";
+                         }};
+    ASSERT_TRUE(program.HasView()) << "the program's view did not start";
+    const auto* options = program.View()->GetShaderOptions();
+    EXPECT_EQ(options->GetSunlightMultiplier(), 1.25f);
+    EXPECT_EQ(options->GetHDRDivisor(), 12.0f);
+    auto* panel = dynamic_cast<MainPanel*>(program.frame->FindWindow(MainPanel::PanelId));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(FindControl<wxSlider>(*panel, MainPanel::ExposureId).GetValue(),
+              static_cast<int>(1000.0f * (std::log(1.25f) + 3.0f) / 6.0f));
 }
 
 } // namespace

@@ -480,6 +480,41 @@ TEST_F(ShaderOptionsFile, AShortFileSetsOnlyTheValuesItHolds) {
     EXPECT_EQ(options->GetHDRDivisor(), 15.0f);
 }
 
+// The exposure takes the logarithm of the sunlight multiplier, and the HDR divisor divides the sky
+// brightness: neither is taken unless it is a number above 0, nor when the stream cannot read it
+// (NaN, infinities, beyond the float range). After a refused number the values behind it are read;
+// after an unreadable one nothing more can be.
+TEST_F(ShaderOptionsFile, AMultiplierOrDivisorThatIsNotAPositiveNumberKeepsItsValue) {
+    const struct {
+        const char* multiplier;
+        bool restIsRead;
+    } cases[] = {
+        {"0", true},    {"-0", true},   {"-2", true},    {"1e-50", true}, // underflows to 0
+        {"nan", false}, {"inf", false}, {"-inf", false}, {"1e39", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.multiplier);
+        std::ofstream(directory.Path() / "shader_options.bin", std::ios::binary)
+            << std::string("\x01\n\x01\n\x01\n\x00\n", 8) << c.multiplier << "\n7\n12\n";
+        SmartPtr<ShaderOptions> options(new ShaderOptions("unused"));
+        options->SetFilePath((directory.Path() / "shader_options.bin").string());
+        options->SetSunlightMultiplier(2.0f);
+        EXPECT_FALSE(options->Load());
+        EXPECT_EQ(options->GetSunlightMultiplier(), 2.0f);
+        EXPECT_EQ(options->GetCarriedInteger(), c.restIsRead ? 7 : 1);
+        EXPECT_EQ(options->GetHDRDivisor(), c.restIsRead ? 12.0f : 15.0f);
+        options->SetFilePath("");
+    }
+
+    std::ofstream(directory.Path() / "shader_options.bin", std::ios::binary)
+        << std::string("\x01\n\x01\n\x01\n\x00\n", 8) << "2.5\n7\n-3\n33\n";
+    SmartPtr<ShaderOptions> options(new ShaderOptions);
+    options->SetFilePath("");
+    EXPECT_EQ(options->GetSunlightMultiplier(), 2.5f);
+    EXPECT_EQ(options->GetHDRDivisor(), 15.0f);
+    EXPECT_EQ(options->GetSkyBrightness(), 33.0f);
+}
+
 TEST_F(ShaderOptionsFile, AFileThatCannotBeWrittenIsReportedAndLeavesNothingBehind) {
     SmartPtr<ShaderOptions> options(new ShaderOptions);
     options->SetFilePath((directory.Path() / "missing" / "shader_options.bin").string());

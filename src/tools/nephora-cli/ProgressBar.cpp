@@ -1,6 +1,7 @@
 #include "ProgressBar.h"
 
-#include <algorithm>
+#include "base/FloatToInteger.h"
+
 #include <cstdio>
 
 namespace nephora::cli {
@@ -39,7 +40,8 @@ bool ProgressBar::IsCancelled(velk::graph::meta::Node*) { return false; }
 void ProgressBar::Draw(float fraction) {
     if (!m_Draw)
         return;
-    const int percent = static_cast<int>(std::clamp(fraction, 0.0f, 1.0f) * 100.0f);
+    // Whole per cent, truncated: only the finished phase shows 100. A NaN fraction shows 0.
+    const int percent = velk::base::TruncatedWithin(fraction * 100.0f, 0, 100);
     if (percent == m_DrawnPercent)
         return;
     m_DrawnPercent = percent;

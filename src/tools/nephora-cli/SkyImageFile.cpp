@@ -1,6 +1,7 @@
 #include "SkyImageFile.h"
 
 #include "base/Files.h"
+#include "base/FloatToInteger.h"
 
 #include <algorithm>
 #include <cctype>
@@ -81,10 +82,8 @@ std::string WriteSkyImage(const std::string& filename, int width, int height, co
         return WriteWhole(filename,
                           [&](const char* path) { return stbi_write_hdr(path, width, height, 3, rgb.data()) != 0; });
     std::vector<std::uint8_t> bytes(rgb.size());
-    std::transform(rgb.begin(), rgb.end(), bytes.begin(), [](float c) {
-        const float scaled = std::clamp(255.0f * c, 0.0f, 255.0f); // NaN → 0 below
-        return static_cast<std::uint8_t>(scaled == scaled ? static_cast<int>(scaled) : 0);
-    });
+    std::transform(rgb.begin(), rgb.end(), bytes.begin(),
+                   [](float c) { return static_cast<std::uint8_t>(velk::base::TruncatedWithin(255.0f * c, 0, 255)); });
     return WriteImage8(filename, width, height, bytes);
 }
 

@@ -17,6 +17,7 @@
 #include "ProgressBar.h"
 #include "ViewerScene.h"
 
+#include "base/FloatToInteger.h"
 #include "base/SmartPtr.h"
 #include "clouds/CellularCloudNode.h"
 #include "sky/SkyNode.h"
@@ -38,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -246,7 +248,8 @@ private:
         if (!(stepMinutes > 0.0))
             return;
         const double elapsed = static_cast<double>(m_Plan.minutes[step] - m_Plan.fromMinutes);
-        const auto marches = static_cast<unsigned>(std::floor(elapsed / stepMinutes + 1e-9));
+        const unsigned marches =
+            velk::base::TruncatedWithin(elapsed / stepMinutes + 1e-9, 0u, std::numeric_limits<unsigned>::max());
         for (; m_Marches < marches; ++m_Marches)
             cloud.DoActionMarchOneStep();
     }

@@ -1,8 +1,9 @@
 #include "PixelFormat.h"
 
+#include "base/FloatToInteger.h"
+
 #include <Imath/half.h>
 
-#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -41,9 +42,7 @@ const char* PixelFormatName(PixelFormat format) {
 }
 
 std::uint8_t ToUnorm8(float value) {
-    // NaN becomes 0.
-    const float clamped = value > 0.0f ? std::min(value, 1.0f) : 0.0f;
-    return static_cast<std::uint8_t>(std::lround(clamped * 255.0f));
+    return static_cast<std::uint8_t>(velk::base::TruncatedWithin(std::round(value * 255.0f), 0, 255));
 }
 
 std::uint16_t ToHalf(float value) { return Imath::half(value).bits(); }

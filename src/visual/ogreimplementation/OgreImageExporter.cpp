@@ -1,5 +1,6 @@
 #include "visual/ogreimplementation/OgreImageExporter.h"
 
+#include "base/FloatToInteger.h"
 #include "sky/TextureGenerator.h"
 #include "visual/ogreimplementation/OgreCloudInterface.h"
 #include "visual/ogreimplementation/OgreDebugObject.h"
@@ -220,7 +221,7 @@ base::Result OgreImageExporter::SaveSkyTexture(const std::string& path, unsigned
     for (std::size_t i = 0; i < memory.size(); ++i) {
         const float exposed = std::max(colours[i], 0.0f);
         const float shown = i % 4 == 3 ? 1.0f : toneMapped ? 1.0f - std::exp(-exposed) : std::min(exposed, 1.0f);
-        memory[i] = static_cast<std::uint8_t>(std::lround(255.0f * shown));
+        memory[i] = static_cast<std::uint8_t>(base::TruncatedWithin(std::round(255.0f * shown), 0, 255));
     }
     const bool tga = path.find(".tga") != std::string::npos;
     return WritePixelsToFile(Ogre::PixelBox(columns, rows, 1, Ogre::PF_BYTE_RGBA, memory.data()), path,

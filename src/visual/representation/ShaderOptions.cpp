@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -49,13 +50,30 @@ bool ShaderOptions::Load() {
         value = candidate;
         return true;
     };
-    if (!read(m_SunlightMultiplier) || !read(m_CarriedInteger) || !read(m_HDRDivisor) || !read(m_SkyBrightness) ||
-        !read(m_CarriedFloat))
+    // A number that was read but that the view cannot use is not taken either (a message says so),
+    // and the reading goes on: the exposure is the logarithm of the sunlight multiplier, and the
+    // HDR divisor divides the sky brightness, so both must be numbers above 0.
+    bool allTaken = true;
+    auto readAboveZero = [&](float& value, const char* name) {
+        float candidate = value;
+        if (!read(candidate))
+            return false;
+        if (candidate > 0.0f && std::isfinite(candidate)) {
+            value = candidate;
+        } else {
+            std::cerr << "Cannot use the " << name << " " << candidate << " of " << m_FilePath
+                      << ": it must be a number above 0\n";
+            allTaken = false;
+        }
+        return true;
+    };
+    if (!readAboveZero(m_SunlightMultiplier, "sunlight multiplier") || !read(m_CarriedInteger) ||
+        !readAboveZero(m_HDRDivisor, "HDR divisor") || !read(m_SkyBrightness) || !read(m_CarriedFloat))
         return false;
     for (float& value : m_CarriedFloats)
         if (!read(value))
             return false;
-    return true;
+    return allTaken;
 }
 
 bool ShaderOptions::Save() const {

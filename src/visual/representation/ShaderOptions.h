@@ -44,7 +44,9 @@ public:
     static constexpr std::size_t LargestFileBytes = 4096;
 
     // Reads the file; values up to the first one that cannot be read are taken, the rest keep what
-    // they had. False when the file cannot be opened or ends early; a file larger than
+    // they had. A sunlight multiplier or HDR divisor that is not a number above 0 is not taken
+    // (with a message on standard error) and the values after it are read. False when the file
+    // cannot be opened, ends early or holds a number that is not taken; a file larger than
     // LargestFileBytes is not read at all.
     bool Load();
     // Writes a complete file next to the old one and then puts it in the old one's place, so that
