@@ -174,7 +174,7 @@ TEST_F(MainPanelTest, RenderCubemapRendersWithCubeDetailAndReturnsToTheRealtimeD
 // A multiplier in the file that the program cannot use (here 0, which has no logarithm) is not
 // taken: the view starts with the default, and the values after it in the file are read.
 TEST(MainPanelStartUp, AShaderOptionsFileWithAZeroMultiplierStartsWithTheDefault) {
-    RunningFrame program{"nephora-main-panel-zero", [] {
+    RunningFrame program{"nephora-main-panel-zero", [](NephoraOptions&) {
                              std::ofstream("shader_options.bin", std::ios::binary)
                                  << std::string("\x01\n\x01\n\x01\n\x00\n", 8)
                                  << "0\n1\n12\n40\n3\n0.5\n0.25\n0.1\n3\n";
