@@ -428,7 +428,12 @@ TEST_F(OgreCloudObject, MaterialsProgramsAndParametersAfterTheFirstFrame) {
         expected.push_back(Ogre::Vector4(m_Cloud->GetLightResponse(), m_Cloud->GetAnisotropicLight(),
                                          renderer.GetLightResponseRatio(), m_Cloud->GetSecondaryResponse()) *
                            0.05f);
-        expected.push_back({m_Cloud->GetOpticalDensity() * 1000.0f, 12.0f, 0.0f, 0.0f});
+        // Raytrace: the noise's anchor, the cloud's lowest corner, above the volume's origin;
+        // realtime: the volume's size, where its noise is read.
+        if (technique->realtime)
+            expected.push_back({M.x - m.x, M.y - m.y, M.z - m.z, 0.0f});
+        else
+            expected.push_back({m_Cloud->GetOpticalDensity() * 1000.0f, 12.0f, (m.z - o.z) * 0.001f, 0.0f});
         expected.push_back({renderer.GetStateBlend(), 1.0f - renderer.GetStateBlend(), 0.0f, 0.0f});
         expected.push_back({ambient.x, ambient.y, ambient.z, 0.0f});
 
@@ -437,7 +442,7 @@ TEST_F(OgreCloudObject, MaterialsProgramsAndParametersAfterTheFirstFrame) {
             EXPECT_EQ(section->getMaterial().get(), material.get());
             for (size_t index = 0; index <= 6; ++index) {
                 SCOPED_TRACE("custom parameter " + std::to_string(index));
-                const bool set = index != 4 || technique->raytrace;
+                const bool set = index != 4 || technique->raytrace || technique->realtime;
                 ASSERT_EQ(section->hasCustomParameter(index), set);
                 if (!set)
                     continue;

@@ -85,11 +85,13 @@ TEST_F(ViewResources, EveryNamedMaterialDrawsWithoutEngineErrors) {
     scene->destroyManualObject(quads);
 }
 
-TEST_F(ViewResources, CloudMaterialsOfferFourTextureUnitsToRebind) {
-    for (const char* name : {"slice_clouds", "raytrace_clouds", "realtime_clouds"}) {
+// Four units (volume, noise, next state, light response); the ray-traced clouds add their jitter map.
+TEST_F(ViewResources, CloudMaterialsOfferTheirTextureUnitsToRebind) {
+    for (const auto& [name, units] :
+         {std::pair{"slice_clouds", 4u}, {"raytrace_clouds", 5u}, {"realtime_clouds", 4u}}) {
         Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(name);
         ASSERT_TRUE(material) << name;
-        EXPECT_EQ(material->getTechnique(0)->getPass(0)->getNumTextureUnitStates(), 4u) << name;
+        EXPECT_EQ(material->getTechnique(0)->getPass(0)->getNumTextureUnitStates(), units) << name;
     }
 }
 

@@ -28,6 +28,16 @@ uniform vec3 cameraPosition;    // camera_position, metres
 // texel 63 looking into it. Light response x texel / floor gives the plain response away from the
 // sun, rising towards it by the anisotropic light (the light-response ratio in lightParams.z).
 layout(binding = 3) uniform sampler1D lightResponse;
+// A tileable 64 x 64 blue-noise threshold map: each pixel's jitter, with no direction and no
+// clumps, so that what the jitter leaves is fine grain the eye (or an average of frames) smooths.
+layout(binding = 4) uniform sampler2D blueNoise;
+uniform vec4 stateBlend;        // custom 5: (state blend, 1 - blend, jitter offset, 0)
+
+// This pixel's jitter in [0, 1): its blue-noise threshold moved by the frame's offset (a golden-
+// ratio sequence over the frames that are averaged).
+float PixelJitter() {
+    return fract(texelFetch(blueNoise, ivec2(gl_FragCoord.xy) & 63, 0).r + stateBlend.z);
+}
 #endif
 
 struct CloudCell {

@@ -20,7 +20,8 @@ uniform vec4 boxOrigin;         // custom 0: (volume origin - drift) in km
 uniform vec4 boxScale;          // custom 1: 1 / volume size, per km
 uniform vec4 noiseParams;       // custom 2: (1000 / noise repeat length, fractal scale in km, alpha sharpness, 0)
 uniform vec4 lightParams;       // custom 3
-uniform vec4 raytraceParams;    // custom 4: (optical density per km, layer count, 0, 0)
+uniform vec4 raytraceParams;    // custom 4: (optical density per km, layer count, height of the
+                                //   cloud's lowest corner above the volume origin in km, 0)
 uniform vec4 ambientColour;     // custom 6
 
 in vec3 worldPosition;
@@ -35,35 +36,43 @@ void main() {
     // The ray in km from the drifted volume origin: relative(t) = start + direction * t, t in km.
     vec3 start = cameraPosition * 0.001 - boxOrigin.xyz;
 
-    // Where the ray is inside the layer (volume z in [0, 1]); x and y follow the texture addressing.
+    // Where the ray is inside the layer (volume z in [0, 1]) widened by the noise's reach, which
+    // moves a lookup by up to the fractal scale (as far as the other techniques draw); x and y
+    // follow the texture addressing.
     float enter = 0.0;
     float leave = shellKm;
     float rise = direction.z * boxScale.z;
     float layer = start.z * boxScale.z;
+    float reach = noiseParams.y * boxScale.z;
     if (abs(rise) > 1e-9) {
-        float t0 = (0.0 - layer) / rise;
-        float t1 = (1.0 - layer) / rise;
+        float t0 = (-reach - layer) / rise;
+        float t1 = (1.0 + reach - layer) / rise;
         enter = max(enter, min(t0, t1));
         leave = min(leave, max(t0, t1));
-    } else if (layer < 0.0 || layer > 1.0) {
+    } else if (layer < -reach || layer > 1.0 + reach) {
         discard;
     }
     if (leave <= enter)
         discard;
 
     float stepKm = (leave - enter) / float(CLOUD_SLICES);
-    // Each pixel starts its march at its own fraction of a step (an interleaved gradient pattern
-    // over the screen): neighbouring rays sample the volume at different depths, so the steps
-    // leave fine grain, which the eye averages, instead of bands.
-    float jitter = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    // Each pixel starts its march at its own fraction of a step (blue noise over the screen):
+    // neighbouring rays sample the volume at different depths, so the steps leave fine grain with
+    // no direction, which the eye averages, instead of bands or lines.
+    float jitter = PixelJitter();
     float stepOpticalDepth = raytraceParams.x * stepKm;
     vec4 gathered = vec4(0.0);  // direct, secondary, ambient, distance, weighted by visibility
     float transmittance = 1.0;
     for (int i = 0; i < CLOUD_SLICES; ++i) {
         float t = enter + (float(i) + jitter) * stepKm;
         vec3 relative = start + direction * t;
-        vec3 noise = texture(cloudNoise, relative * noiseParams.x).xyz * 2.0 - 1.0;
-        CloudCell cell = UnpackCell(texture(cloudVolume, (relative + noise * noiseParams.y) * boxScale.xyz));
+        // The noise is anchored at the cloud's lowest corner, as in the other techniques: the same
+        // world point reads the same noise texel in each.
+        vec3 noise = texture(cloudNoise, (relative - vec3(0.0, 0.0, raytraceParams.z)) * noiseParams.x).xyz * 2.0 - 1.0;
+        vec3 volume = (relative + noise * noiseParams.y) * boxScale.xyz;
+        if (volume.z < 0.0 || volume.z > 1.0)
+            continue;
+        CloudCell cell = UnpackCell(texture(cloudVolume, volume));
         float opacity = 1.0 - exp(-SharpenDensity(cell.density, noiseParams.z) * stepOpticalDepth);
         float seen = transmittance * opacity;
         gathered += seen * vec4(cell.direct, cell.secondary, cell.ambient, t);

@@ -76,7 +76,7 @@ uniform vec4 boxOrigin;            // custom 0: volume origin - drift, metres
 uniform vec4 sunlight;             // custom 1: sunlight arriving at the cloud's mid-height
 uniform vec4 noiseParams;          // custom 2: (fractal scale / volume size, 1 / noise repeat length)
 uniform vec4 lightParams;          // custom 3
-uniform vec4 stateBlend;           // custom 5: (blend, 1 - blend, 0, 0)
+uniform vec4 volumeSize;           // custom 4: the volume's size, metres
 uniform vec4 ambientColour;        // custom 6
 
 in vec3 worldPosition;
@@ -90,11 +90,13 @@ out vec4 fragColour;
 
 void main() {
     // Noise moves the lookup by up to the fractal scale, so the cloud edges break up below the
-    // grid's resolution; it moves with the cloud.
+    // grid's resolution; it moves with the cloud. It is read where the volume is read: at the
+    // flat position (a curved earth only lowers where the layer shows), metres from the cloud's
+    // lowest corner, as the other techniques read it.
 #ifdef NOISE_2D
     vec3 noise = texture(cloudNoise, noiseCoordinate).xyz * 2.0 - 1.0;
 #else
-    vec3 noise = texture(cloudNoise, (worldPosition - boxOrigin.xyz) * noiseParams.w).xyz * 2.0 - 1.0;
+    vec3 noise = texture(cloudNoise, volumeCoordinate * volumeSize.xyz * noiseParams.w).xyz * 2.0 - 1.0;
 #endif
     vec3 lookup = volumeCoordinate + noise * noiseParams.xyz;
     if (lookup.z < 0.0 || lookup.z > 1.0)

@@ -3,6 +3,7 @@
 #include "clouds/CloudInterface.h"
 #include "clouds/TextureGenerator.h"
 #include "math/Angles.h"
+#include "math/BlueNoise.h"
 #include "sky/SkyInterface.h"
 #include "visual/ogreimplementation/OgreEnumerationValues.h"
 
@@ -25,6 +26,7 @@ namespace velk::visual::ogreimplementation {
 
 const char* const OgreCloudObject::Noise3DTextureName = "clouds_3d_noise_texture";
 const char* const OgreCloudObject::Noise2DTextureName = "clouds_2d_noise_texture";
+const char* const OgreCloudObject::BlueNoiseTextureName = "clouds_blue_noise_texture";
 
 Ogre::String PreprocessorDefinesFromCompileArguments(const Ogre::String& arguments) {
     std::istringstream words(arguments);
@@ -228,6 +230,23 @@ void OgreCloudObject::MakeNoiseTextures() {
     TextureGenerator::SetBits(0xFF0000, 0xFF00, 0xFF, 0xFF000000, 4);
     TextureGenerator::Make2DNoiseTexture(texels.data(), 1024, 32, 8);
     noise2D->getBuffer()->blitFromMemory(Ogre::PixelBox(1024, 1024, 1, Ogre::PF_A8R8G8B8, texels.data()));
+
+    // The per-pixel jitter: blue-noise thresholds, 8 bits (the shaders read them by texel).
+    RemoveTexture(BlueNoiseTextureName);
+    static const std::vector<float> thresholds = math::MakeBlueNoise(BlueNoiseSize);
+    std::vector<unsigned char> levels(thresholds.size());
+    std::transform(thresholds.begin(), thresholds.end(), levels.begin(),
+                   [](float t) { return static_cast<unsigned char>(t * 256.0f); });
+    Ogre::TexturePtr blueNoise = textures.createManual(BlueNoiseTextureName, Group, Ogre::TEX_TYPE_2D, BlueNoiseSize,
+                                                       BlueNoiseSize, 0, Ogre::PF_L8, Ogre::TU_STATIC_WRITE_ONLY);
+    blueNoise->getBuffer()->blitFromMemory(Ogre::PixelBox(BlueNoiseSize, BlueNoiseSize, 1, Ogre::PF_L8, levels.data()));
+}
+
+// Unit 4 of the ray-traced clouds: the jitter map, read texel by texel, tiled over the screen.
+void OgreCloudObject::BindBlueNoise(Ogre::TextureUnitState* unit) const {
+    unit->setTextureName(BlueNoiseTextureName, Ogre::TEX_TYPE_2D);
+    unit->setTextureFiltering(Ogre::TFO_NONE);
+    unit->setTextureAddressingMode(Ogre::TextureUnitState::TAM_WRAP);
 }
 
 Ogre::TexturePtr OgreCloudObject::CreateVolumeTexture(const Ogre::String& name, unsigned width, unsigned length,
@@ -515,12 +534,13 @@ void OgreCloudObject::CreateMaterials() {
     const Ogre::String slices = " -DCLOUD_SLICES=" + std::to_string(m_Layers);
 
     if (Ogre::MaterialPtr base = materials.getByName("raytrace_clouds", Group)) {
-        Ogre::Pass* pass = FirstPass(base->clone(m_RaytraceMaterialName), 4);
+        Ogre::Pass* pass = FirstPass(base->clone(m_RaytraceMaterialName), 5);
         if (!pass)
             return;
         BindVolume(pass->getTextureUnitState(0), m_RaytraceTextureName);
         pass->getTextureUnitState(1)->setTextureName(Noise3DTextureName, Ogre::TEX_TYPE_3D);
         BindLightResponse(pass->getTextureUnitState(3));
+        BindBlueNoise(pass->getTextureUnitState(4));
         const Ogre::String steps = " -DCLOUD_SLICES=" + std::to_string(std::min(m_Layers, MaxRaytraceSteps));
         const Ogre::String name = MakeProgram({"raytraceCloudFP_", &s_RaytraceProgramSuffix, Ogre::GPT_FRAGMENT_PROGRAM,
                                                "raytraceCloudFP", "raytrace_clouds.fx", "PS_Main"},
@@ -625,7 +645,8 @@ void OgreCloudObject::UpdateForView(const math::Vector3& camera, const math::Qua
 //   2  noise                                   (1000 / repeat length, fractal scale km, alpha sharpness;
 //                                               realtime: fractal scale / size, 1 / repeat length)
 //   3  (light response, anisotropic light, light-response ratio, secondary response) × 0.05
-//   4  raytrace: (optical density per km, layer count)
+//   4  raytrace: (optical density per km, layer count, height of the box minimum above the origin
+//      in km); realtime: the volume's size (m)
 //   5  (blend, 1 − blend)
 //   6  ambient colour: the sky seen straight up from the camera, lit, times the ambient light
 void OgreCloudObject::SetSectionParameters(const math::Vector3& camera, clouds::CloudInterface* cloud,
@@ -647,6 +668,7 @@ void OgreCloudObject::SetSectionParameters(const math::Vector3& camera, clouds::
     const Vector3 shifted = origin - m_Drift;
     if (m_Realtime) {
         parameters[0] = Ogre::Vector4(shifted.x, shifted.y, shifted.z, 0.0f);
+        parameters[4] = Ogre::Vector4(size.x, size.y, size.z, 0.0f);
         parameters[1] = ToOgre(sky->GetLocalRadiance((m_BoxMinimum.z + m_BoxMaximum.z) * 0.0005f));
         parameters[2] = Ogre::Vector4(fractalScale * inverse(size.x), fractalScale * inverse(size.y),
                                       fractalScale * inverse(size.z), inverse(noiseScale));
@@ -656,7 +678,8 @@ void OgreCloudObject::SetSectionParameters(const math::Vector3& camera, clouds::
             Ogre::Vector4(inverse(size.x) * 1000.0f, inverse(size.y) * 1000.0f, inverse(size.z) * 1000.0f, 0.0f);
         parameters[2] =
             Ogre::Vector4(1000.0f * inverse(noiseScale), fractalScale * 0.001f, cloud->GetAlphaSharpness(), 0.0f);
-        parameters[4] = Ogre::Vector4(cloud->GetOpticalDensity() * 1000.0f, float(m_Layers), 0.0f, 0.0f);
+        parameters[4] = Ogre::Vector4(cloud->GetOpticalDensity() * 1000.0f, float(m_Layers),
+                                      (m_BoxMinimum.z - origin.z) * 0.001f, 0.0f);
     }
     parameters[3] = light;
 
@@ -667,7 +690,7 @@ void OgreCloudObject::SetSectionParameters(const math::Vector3& camera, clouds::
             section->setMaterial(material);
         for (size_t parameter = 0; parameter < 4; ++parameter)
             section->setCustomParameter(parameter, parameters[parameter]);
-        if (m_Raytrace && !m_Realtime)
+        if (m_Raytrace || m_Realtime)
             section->setCustomParameter(4, parameters[4]);
         section->setCustomParameter(5, blend);
         section->setCustomParameter(6, ambientColour);

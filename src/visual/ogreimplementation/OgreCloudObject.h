@@ -34,8 +34,10 @@ namespace velk::visual::ogreimplementation {
 //        (alpha)  (red)    (green)     (blue)
 class OgreCloudObject : public Ogre::ManualObject, public OgreCloudInterface {
 public:
-    static const char* const Noise3DTextureName; // "clouds_3d_noise_texture"
-    static const char* const Noise2DTextureName; // "clouds_2d_noise_texture"
+    static const char* const Noise3DTextureName;   // "clouds_3d_noise_texture"
+    static const char* const Noise2DTextureName;   // "clouds_2d_noise_texture"
+    static const char* const BlueNoiseTextureName; // "clouds_blue_noise_texture"
+    static constexpr unsigned BlueNoiseSize = 64;
     static constexpr unsigned MaxLayers = 250;
     static constexpr unsigned MaxRaytraceSteps = 127;
     static constexpr unsigned LightResponseTexels = 64;
@@ -109,6 +111,7 @@ private:
                                          unsigned depth) const;
     void BindVolume(Ogre::TextureUnitState* unit, const Ogre::String& textureName) const;
     void BindLightResponse(Ogre::TextureUnitState* unit) const;
+    void BindBlueNoise(Ogre::TextureUnitState* unit) const;
     void BuildShells(clouds::CloudInterface* cloud);
     // For each slice shell, outermost first, the elevation bands [first, end) that can show the
     // cloud: those whose heights meet the cloud layer (widened by the noise's reach and by one band

@@ -130,12 +130,37 @@ check "$centre < 0.02 and $right > 0.25 and $left < 0.02" \
 
 # No bands: the ray-traced deck seen low over the horizon, where each of the march's steps would
 # draw a band of its own, varies smoothly from row to row (each pixel starts its march at a
-# different depth). Measured at 400 x 300, where the bands are many pixels apart.
+# different depth). Measured at 400 x 300, where the bands are many pixels apart: a march without
+# the jitter measures 1.5, the jitter's fine grain about 0.6.
 run render --out "$work/bands.png" --width 400 --height 300 --cloud "$work/deck.cloud.xml" --sky "$work/noon.xml" \
     --view "$work/superfast.xml" --technique raytrace --look-azimuth 180 --look-elevation 8
 [ "$status" -eq 0 ] || fail "render of the banding scene exits $status"
 bands=$(picture bands "$work/bands.png" 0 0.3 1 0.6)
-check "$bands < 0.5" "raytrace: the deck over the horizon shows bands (row-to-row second difference $bands)"
+check "$bands < 0.9" "raytrace: the deck over the horizon shows bands (row-to-row second difference $bands)"
+
+# No hatching: the ray-traced example at 25 degrees. The march's start, jittered per pixel by a
+# pattern that repeats along pixel offsets, would draw regular lines over the clouds: one frequency
+# of the pixel-scale pattern far above the rest of its ring (over 100 with such a pattern, 10-55
+# with blue noise).
+run render --out "$work/hatching.png" --width 320 --height 240 --cloud "$work/cloudy.cloud.xml" \
+    --technique raytrace --look-elevation 25
+[ "$status" -eq 0 ] || fail "render of the hatching scene exits $status"
+for at in "0.1 0.1" "0.4 0.15" "0.6 0.2"; do
+    # shellcheck disable=SC2086 # X Y
+    peak=$(picture peak "$work/hatching.png" $at)
+    check "$peak < 80" "raytrace: a regular pattern over the clouds at $at (peak $peak)"
+done
+
+# One cloud in every technique: a deck with every cell cloud seen at 25 degrees shows its holes
+# where the noise puts them, the same in the ray-traced and the slice picture.
+"$cli" props "$work/deck.cloud.xml" set Humidity=1 --out "$work/full-deck.cloud.xml" > /dev/null || fail "fill the deck"
+for technique in raytrace slice; do
+    run render --out "$work/full-deck-$technique.png" --width 320 --height 240 --cloud "$work/full-deck.cloud.xml" \
+        --technique $technique --look-elevation 25
+    [ "$status" -eq 0 ] || fail "render of the full deck ($technique) exits $status"
+done
+ncc=$(picture ncc "$work/full-deck-raytrace.png" "$work/full-deck-slice.png" 0 0 1 1)
+check "$ncc >= 0.85" "raytrace and slice show different clouds of one deck (correlation $ncc)"
 
 # A lit cloud is brighter on the sun's side: looking up steeply toward the sun's azimuth, the bottom
 # of the picture faces the sun, the top the far side of the zenith.
