@@ -493,8 +493,9 @@ void NephoraFrame::WriteRecentDocuments() {
         std::cerr << written.Message() << '\n';
 }
 
-// The file the dialog chose, whose folder and name the other cloud dialog takes over. (The chosen
-// path as a whole: a path typed into the name field may lie in another folder than the dialog's.)
+// The file the dialog chose, whose name the other cloud dialog takes over (FollowFolderOf gives both
+// dialogs its folder). The chosen path as a whole: a path typed into the name field may lie in
+// another folder than the dialog's.
 std::string NephoraFrame::ChosenPath(wxFileDialog& chosenIn, wxFileDialog& other) {
     wxString path = chosenIn.GetPath();
     // The toolkit appends the chosen filter's extension to a name with another one; a name that
@@ -508,7 +509,6 @@ std::string NephoraFrame::ChosenPath(wxFileDialog& chosenIn, wxFileDialog& other
         }
     }
     const wxFileName chosen(path);
-    other.SetDirectory(chosen.GetPath());
     other.SetFilename(chosen.GetFullName());
     return chosen.GetFullPath().utf8_string();
 }

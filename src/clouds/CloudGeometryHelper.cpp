@@ -173,6 +173,7 @@ void CloudGeometryHelper::ScrollBands(float forward) {
                 fade *= radius / finestStep;
             slice.distance = radius;
             slice.fade = fade;
+            slice.step = band.step;
             slice.fadeStep = fade * band.step;
         }
     }

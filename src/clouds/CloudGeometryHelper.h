@@ -43,6 +43,7 @@ public:
         float noiseU = 0.0f;
         float noiseV = 0.0f;
         float zero = 0.0f;
+        float step = 0.0f;                  // the band's step: the slab the slice stands for, metres
         float fadeStep = 0.0f;              // fade × band step
         std::vector<QuadStrip*> quadStrips; // built for it this frame
     };

@@ -203,6 +203,26 @@ CloudLayout OwnLayout(CloudInterface& cloud, bool swapYZ, bool flat) {
     return layout;
 }
 
+CloudLayout BoxLayout(unsigned nx, unsigned ny, unsigned nz, const Vector3& min, const Vector3& max, bool swapYZ) {
+    CloudLayout layout;
+    layout.width = nx;
+    layout.length = ny;
+    layout.height = nz;
+    layout.minimum = min;
+    layout.maximum = max;
+    layout.swapYZ = swapYZ;
+    return layout;
+}
+
+// Texels first … first + count − 1 of the texture, cut at its end.
+void FillPart(CloudInterface& cloud, const CloudLayout& layout, unsigned first, unsigned count, unsigned char* texels) {
+    const std::size_t total = layout.Total();
+    if (first >= total)
+        return;
+    const std::size_t end = first + std::min<std::size_t>(count, total - first);
+    FillCloud(cloud, layout, first, end, texels + std::size_t{first} * t_Format.bytes);
+}
+
 // Noise directions. Three one-octave noises give, at each octave's point, a length 1 − a⁴ (mostly
 // near 1, sometimes short), an azimuth 2π·b and an elevation asin(2c − 1) (uniform over the
 // sphere); the octaves are averaged with amplitudes ½, ¼, … at doubling frequencies. Points are in
@@ -274,32 +294,35 @@ bool Make3DCloudTexture(CloudInterface* cloud, unsigned char* texels,
 bool Make3DCloudTexture(CloudInterface* cloud, unsigned nx, unsigned ny, unsigned nz, const math::Vector3& min,
                         const math::Vector3& max, unsigned char* texels,
                         graph::standardnodes::ShowProgressInterface* progress, graph::meta::Node* node, bool swapYZ) {
-    CloudLayout layout;
-    layout.width = nx;
-    layout.length = ny;
-    layout.height = nz;
-    layout.minimum = min;
-    layout.maximum = max;
-    layout.swapYZ = swapYZ;
-    return MakeWholeCloudTexture(cloud, layout, texels, progress, node, "Making 3D Cloud Texture");
+    return MakeWholeCloudTexture(cloud, BoxLayout(nx, ny, nz, min, max, swapYZ), texels, progress, node,
+                                 "Making 3D Cloud Texture");
 }
 
 bool PartialCloudTextureFill(CloudInterface* cloud, unsigned first, unsigned count, unsigned char* texels, bool swapYZ,
                              bool flat) {
-    if (!cloud)
-        return true;
-    const CloudLayout layout = OwnLayout(*cloud, swapYZ, flat);
-    const std::size_t total = layout.Total();
-    if (first >= total)
-        return true;
-    const std::size_t end = first + std::min<std::size_t>(count, total - first);
-    FillCloud(*cloud, layout, first, end, texels + std::size_t{first} * t_Format.bytes);
+    if (cloud)
+        FillPart(*cloud, OwnLayout(*cloud, swapYZ, flat), first, count, texels);
     return true;
 }
 
 bool PartialCloudTextureFill(CloudInterface* cloud, unsigned first, unsigned count, unsigned char* texels,
                              bool swapYZ) {
     return PartialCloudTextureFill(cloud, first, count, texels, swapYZ, false);
+}
+
+bool PartialCloudTextureFill(CloudInterface* cloud, unsigned nx, unsigned ny, unsigned nz, const math::Vector3& min,
+                             const math::Vector3& max, unsigned first, unsigned count, unsigned char* texels) {
+    if (cloud)
+        FillPart(*cloud, BoxLayout(nx, ny, nz, min, max, false), first, count, texels);
+    return true;
+}
+
+void WidenByOneLayer(math::Vector3& min, math::Vector3& max, unsigned layers) {
+    if (layers == 0)
+        return;
+    const float layer = (max.z - min.z) / static_cast<float>(layers);
+    min.z -= layer;
+    max.z += layer;
 }
 
 bool Partial2DCloudTextureFill(CloudInterface* cloud, unsigned first, unsigned count, unsigned char* texels) {

@@ -55,8 +55,16 @@ bool Make3DCloudTexture(CloudInterface* cloud, unsigned nx, unsigned ny, unsigne
 bool PartialCloudTextureFill(CloudInterface* cloud, unsigned first, unsigned count, unsigned char* texels, bool swapYZ,
                              bool flat);
 bool PartialCloudTextureFill(CloudInterface* cloud, unsigned first, unsigned count, unsigned char* texels, bool swapYZ);
+// The same for a texture of nx × ny × nz texels over the box min … max.
+bool PartialCloudTextureFill(CloudInterface* cloud, unsigned nx, unsigned ny, unsigned nz, const math::Vector3& min,
+                             const math::Vector3& max, unsigned first, unsigned count, unsigned char* texels);
 // The flat layer: PartialCloudTextureFill(cloud, first, count, texels, false, true).
 bool Partial2DCloudTextureFill(CloudInterface* cloud, unsigned first, unsigned count, unsigned char* texels);
+
+// The box of a texture of layers + 2 z-layers whose inner layers sample the layers of min … max:
+// widened by one layer below and above, so that the closing layers, left without density, lie
+// outside the cells and every cell layer shows.
+void WidenByOneLayer(math::Vector3& min, math::Vector3& max, unsigned layers);
 
 // size³ texels, i outermost, k innermost.
 void Make3DNoiseTexture(unsigned char* texels, unsigned size, unsigned octaves);

@@ -37,7 +37,8 @@ velk::base::SmartPtr<velk::graph::xml::XMLNode> QuietXml() {
 
 namespace {
 
-// Writes the cloud to `file` in the format of `path` (the file's name may differ: see below).
+// Writes the cloud to `file` in the format of `path` (the new file beside the target that the
+// atomic write gives).
 Result WriteCloud(const CellularCloudNode& cloud, const std::string& path, const std::string& file) {
     const CloudDocumentFormat format = GetCloudDocumentFormat(path);
     if (format == CloudDocumentFormat::Xml) // saving only reads the node's properties

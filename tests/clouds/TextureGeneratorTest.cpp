@@ -307,6 +307,44 @@ TEST(TextureGeneratorCloud, TheFirstAndLastZLayersHaveNoDensity) {
     }
 }
 
+// A texture widened by one layer below and above keeps every cell layer, the lowest and the
+// highest included: texel layer z + 1 samples cell layer z, and only the added layers close the
+// volume. Whole and in pieces alike.
+TEST(TextureGeneratorCloud, AWidenedTextureKeepsEveryCellLayer) {
+    SmartPtr<CellularCloudNode> cloud = MakeCloud(0.0f);
+    kA8R8G8B8.Declare();
+    const Shape own = OwnShape(*cloud, false, false);
+    Shape widened = own;
+    tg::WidenByOneLayer(widened.minimum, widened.maximum, own.height);
+    widened.height = own.height + 2;
+    std::vector<unsigned char> whole(TexelCount(widened) * 4, 0xAB);
+    ASSERT_TRUE(tg::Make3DCloudTexture(cloud.get(), widened.width, widened.length, widened.height, widened.minimum,
+                                       widened.maximum, whole.data(), nullptr, nullptr, false));
+    EXPECT_EQ(whole, ExpectedCloudTexture(*cloud, widened, kA8R8G8B8));
+
+    std::vector<unsigned char> pieces(whole.size(), 0xAB);
+    const auto total = static_cast<unsigned>(TexelCount(widened));
+    for (unsigned first = 0, count = 1; first < total; first += count, count = count * 3 + 2)
+        EXPECT_TRUE(tg::PartialCloudTextureFill(cloud.get(), widened.width, widened.length, widened.height,
+                                                widened.minimum, widened.maximum, first, count, pieces.data()));
+    EXPECT_EQ(pieces, whole);
+
+    const Vector3 size = own.maximum - own.minimum;
+    const std::size_t perLayer = std::size_t{own.width} * own.length;
+    for (unsigned z = 0; z < own.height; ++z) {
+        int mismatches = 0;
+        for (unsigned y = 0; y < own.length; ++y)
+            for (unsigned x = 0; x < own.width; ++x) {
+                const Vector3 cell = own.minimum + Vector3(static_cast<float>(x) / own.width * size.x,
+                                                           static_cast<float>(y) / own.length * size.y,
+                                                           static_cast<float>(z) / own.height * size.z);
+                const bool cloudy = cloud->GetCloudDensity(cell) > 0.0f;
+                mismatches += (whole[4 * ((z + 1) * perLayer + y * own.width + x) + 2] == 255) != cloudy;
+            }
+        EXPECT_EQ(mismatches, 0) << "cell layer " << z;
+    }
+}
+
 TEST(TextureGeneratorCloud, NothingIsWrittenWhileTheCloudNeedsRecalculation) {
     SmartPtr<CellularCloudNode> cloud = MakeCloud(0.004f, false);
     ASSERT_TRUE(cloud->NeedsRecalculation());

@@ -289,10 +289,11 @@ TEST_F(OgreCloudObject, TheRaytraceVolumeReachesDownToTheGround) {
         EXPECT_EQ(renderer.GetRaytraceDepth(), 8u * c.depthFactor);
         EXPECT_FLOAT_EQ(renderer.GetRaytraceOrigin().z, c.bottom);
         EXPECT_FLOAT_EQ(renderer.GetRaytraceOrigin().x, renderer.GetBoxMinimum().x);
-        // The texture made anew has that depth, under a name one "_" longer.
+        // The texture made anew has that depth and a layer of clear air below and above, under a
+        // name one "_" longer.
         const Ogre::TexturePtr& texture = renderer.GetRaytraceTexture();
         ASSERT_TRUE(texture);
-        EXPECT_EQ(texture->getDepth(), 8u * c.depthFactor);
+        EXPECT_EQ(texture->getDepth(), 8u * c.depthFactor + 2);
         EXPECT_EQ(texture->getName(), "raytrace_" + renderer.GetVolumeTextureName() + "_");
     }
 }
@@ -397,6 +398,7 @@ TEST_F(OgreCloudObject, MaterialsProgramsAndParametersAfterTheFirstFrame) {
                   technique->raytrace ? renderer.GetRaytraceTextureName() : renderer.GetVolumeTextureName());
         EXPECT_EQ(pass->getTextureUnitState(3)->getTextureName(), renderer.GetLightResponseTextureName());
         EXPECT_EQ(pass->getTextureUnitState(0)->getTextureAddressingMode().w, Ogre::TAM_CLAMP);
+        EXPECT_EQ(pass->getTextureUnitState(4)->getTextureName(), CloudRenderer::BlueNoiseTextureName);
         if (technique->realtime) {
             EXPECT_EQ(pass->getTextureUnitState(1)->getTextureName(), CloudRenderer::Noise3DTextureName);
             EXPECT_EQ(pass->getTextureUnitState(2)->getTextureName(), renderer.GetVolumeTextureName());
@@ -409,18 +411,22 @@ TEST_F(OgreCloudObject, MaterialsProgramsAndParametersAfterTheFirstFrame) {
         const math::Vector3 z = M - o;
         const math::Vector3 drift = renderer.GetPosition();
         const float noise = m_Cloud->GetNoiseScale(), fractal = m_Cloud->GetFractalScale();
+        // The volume texture's layers: the cells' and one of clear air below and above.
+        unsigned width = 0, length = 0, height = 0;
+        m_Cloud->GetGrid(width, length, height);
+        const float layers = float((technique->raytrace ? renderer.GetRaytraceDepth() : height) + 2);
         sky::float4 ambient = m_Sky->GetColourFromBlack(sky::float4(0, 0, 1, 0), camera.z * 0.001f);
         ambient *= SunlightMultiplier * m_Cloud->GetAmbientLight();
         std::vector<Ogre::Vector4> expected;
         if (technique->realtime) {
             expected = {
-                {o.x - drift.x, o.y - drift.y, o.z - drift.z, 0.0f},
+                {o.x - drift.x, o.y - drift.y, o.z - drift.z, layers},
                 ToOgre(m_Sky->GetLocalRadiance((m.z + M.z) * 0.0005f)),
                 {fractal / z.x, fractal / z.y, fractal / z.z, 1.0f / noise},
             };
         } else {
             expected = {
-                Ogre::Vector4(o.x - drift.x, o.y - drift.y, o.z - drift.z, 0.0f) * 0.001f,
+                {(o.x - drift.x) * 0.001f, (o.y - drift.y) * 0.001f, (o.z - drift.z) * 0.001f, layers},
                 Ogre::Vector4(1.0f / z.x, 1.0f / z.y, 1.0f / z.z, 0.0f) * 1000.0f,
                 {1000.0f / noise, fractal * 0.001f, m_Cloud->GetAlphaSharpness(), 0.0f},
             };
@@ -434,7 +440,9 @@ TEST_F(OgreCloudObject, MaterialsProgramsAndParametersAfterTheFirstFrame) {
             expected.push_back({M.x - m.x, M.y - m.y, M.z - m.z, 0.0f});
         else
             expected.push_back({m_Cloud->GetOpticalDensity() * 1000.0f, 12.0f, (m.z - o.z) * 0.001f, 0.0f});
-        expected.push_back({renderer.GetStateBlend(), 1.0f - renderer.GetStateBlend(), 0.0f, 0.0f});
+        // The jitter offset of the frames an export averages.
+        renderer.SetJitterOffset(0.25f);
+        expected.push_back({renderer.GetStateBlend(), 1.0f - renderer.GetStateBlend(), 0.25f, 0.0f});
         expected.push_back({ambient.x, ambient.y, ambient.z, 0.0f});
 
         ASSERT_FALSE(renderer.getSections().empty());

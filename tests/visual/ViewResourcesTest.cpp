@@ -85,10 +85,10 @@ TEST_F(ViewResources, EveryNamedMaterialDrawsWithoutEngineErrors) {
     scene->destroyManualObject(quads);
 }
 
-// Four units (volume, noise, next state, light response); the ray-traced clouds add their jitter map.
+// Five units: volume, noise, next state, light response and the jitter map.
 TEST_F(ViewResources, CloudMaterialsOfferTheirTextureUnitsToRebind) {
     for (const auto& [name, units] :
-         {std::pair{"slice_clouds", 4u}, {"raytrace_clouds", 5u}, {"realtime_clouds", 4u}}) {
+         {std::pair{"slice_clouds", 5u}, {"raytrace_clouds", 5u}, {"realtime_clouds", 5u}}) {
         Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(name);
         ASSERT_TRUE(material) << name;
         EXPECT_EQ(material->getTechnique(0)->getPass(0)->getNumTextureUnitStates(), units) << name;

@@ -34,11 +34,23 @@ layout(binding = 4) uniform sampler2D blueNoise;
 uniform vec4 stateBlend;        // custom 5: (state blend, 1 - blend, jitter offset, 0)
 
 // This pixel's jitter in [0, 1): its blue-noise threshold moved by the frame's offset (a golden-
-// ratio sequence over the frames that are averaged).
+// ratio sequence over the frames that are averaged). Built with NO_JITTER, every pixel takes the
+// middle (the pictures before the jitter, for comparison).
 float PixelJitter() {
+#ifdef NO_JITTER
+    return 0.5;
+#else
     return fract(texelFetch(blueNoise, ivec2(gl_FragCoord.xy) & 63, 0).r + stateBlend.z);
+#endif
 }
 #endif
+
+// The volume textures carry one layer of clear air below and above the cloud's cells (the texture
+// is `textureLayers` deep): a volume coordinate (0 … 1 over the cells) is moved onto the cells'
+// texels, so that every cell layer shows and the volume still closes at its top and bottom.
+vec3 VolumeTexel(vec3 volume, float textureLayers) {
+    return vec3(volume.xy, (volume.z * (textureLayers - 2.0) + 1.0) / textureLayers);
+}
 
 struct CloudCell {
     float density;

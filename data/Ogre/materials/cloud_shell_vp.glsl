@@ -1,7 +1,8 @@
 #version 330
 #extension GL_ARB_shading_language_420pack : require
 // Vertex stage of the slice and raytrace clouds: the spherical shells around the cloud's node.
-// uv0.x is the optical thickness of the shell (optical density x thickness in metres).
+// uv0.x is the optical thickness of the shell (optical density x thickness in metres), uv0.y its
+// thickness in metres: a slice shell stands for the slab of that thickness around it.
 //
 // The air between the eye and a shell, and the angle to the sun, vary slowly over the shell: the
 // air's colour loss, the sunlight it scatters towards the eye and the cosine of the angle between
@@ -18,6 +19,8 @@ in vec4 uv0;
 
 out vec3 worldPosition;
 out float opticalThickness;
+out float shellThickness;
+out vec3 shellRadial;   // from the shells' centre to the vertex: the way through the slab
 out vec3 colourLoss;
 out vec3 inscatter;
 out float towardsSunCosine;
@@ -26,6 +29,8 @@ void main() {
     gl_Position = worldViewProj * vertex;
     worldPosition = (world * vertex).xyz;
     opticalThickness = uv0.x;
+    shellThickness = uv0.y;
+    shellRadial = mat3(world) * vertex.xyz;
     vec3 toVertex = worldPosition - cameraPosition;
     float distanceMetres = length(toVertex);
     towardsSunCosine = TowardsSun(toVertex / max(distanceMetres, 1e-3));

@@ -16,7 +16,7 @@
 
 layout(binding = 0) uniform sampler3D cloudVolume;
 layout(binding = 1) uniform sampler3D cloudNoise;
-uniform vec4 boxOrigin;         // custom 0: (volume origin - drift) in km
+uniform vec4 boxOrigin;         // custom 0: (volume origin - drift) in km, volume texture layers
 uniform vec4 boxScale;          // custom 1: 1 / volume size, per km
 uniform vec4 noiseParams;       // custom 2: (1000 / noise repeat length, fractal scale in km, alpha sharpness, 0)
 uniform vec4 lightParams;       // custom 3
@@ -72,7 +72,7 @@ void main() {
         vec3 volume = (relative + noise * noiseParams.y) * boxScale.xyz;
         if (volume.z < 0.0 || volume.z > 1.0)
             continue;
-        CloudCell cell = UnpackCell(texture(cloudVolume, volume));
+        CloudCell cell = UnpackCell(texture(cloudVolume, VolumeTexel(volume, boxOrigin.w)));
         float opacity = 1.0 - exp(-SharpenDensity(cell.density, noiseParams.z) * stepOpticalDepth);
         float seen = transmittance * opacity;
         gathered += seen * vec4(cell.direct, cell.secondary, cell.ambient, t);

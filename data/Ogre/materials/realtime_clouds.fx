@@ -10,7 +10,8 @@
 //   uv0     colour-loss factor of the air between the camera and the slice (per channel)
 //   uv1     sunlight the air in between scatters, lit, before the phase function
 //   uv2     3D cloud volume coordinate
-//   uv3     (optical thickness of the slice, fade of the slice)
+//   uv3     (optical thickness of the slice, fade of the slice, thickness of the slab the slice
+//           stands for in metres)
 //   uv4     2D noise coordinate (with NOISE_2D only)
 
 #ifndef CLOUD_SLICES
@@ -39,7 +40,7 @@ out vec3 worldPosition;
 out vec3 colourLoss;
 out vec3 inscatter;
 out vec3 volumeCoordinate;
-out vec2 slice;
+out vec3 slice;
 out vec2 noiseCoordinate;
 
 void main() {
@@ -53,7 +54,7 @@ void main() {
     float mie = (1.0 - g) * (1.0 - g) / (12.566371 * pow(max(1.0 + g * g - 2.0 * g * towardsSun, 1e-4), 1.5));
     inscatter = uv1.xyz * (rayleigh * rayleighShare.rgb + mie * mieShare.rgb);
     volumeCoordinate = uv2.xyz;
-    slice = uv3.xy;
+    slice = uv3.xyz;
 #ifdef NOISE_2D
     noiseCoordinate = uv4.xy;
 #else
@@ -72,7 +73,7 @@ layout(binding = 1) uniform sampler2D cloudNoise;      // random directions, 2D
 layout(binding = 1) uniform sampler3D cloudNoise;      // random directions, 3D
 #endif
 layout(binding = 2) uniform sampler3D nextCloudState;  // the state the clouds are changing into
-uniform vec4 boxOrigin;            // custom 0: volume origin - drift, metres
+uniform vec4 boxOrigin;            // custom 0: (volume origin - drift in metres, volume texture layers)
 uniform vec4 sunlight;             // custom 1: sunlight arriving at the cloud's mid-height
 uniform vec4 noiseParams;          // custom 2: (fractal scale / volume size, 1 / noise repeat length)
 uniform vec4 lightParams;          // custom 3
@@ -83,12 +84,18 @@ in vec3 worldPosition;
 in vec3 colourLoss;
 in vec3 inscatter;
 in vec3 volumeCoordinate;
-in vec2 slice;
+in vec3 slice;
 in vec2 noiseCoordinate;
 
 out vec4 fragColour;
 
 void main() {
+    // A slice stands for the slab around it: each pixel reads the volume at its own depth in the
+    // slab along its ray (blue-noise jitter), so that cloud edges are fine grain, not sheets.
+    vec3 flatPosition = volumeCoordinate * volumeSize.xyz + boxOrigin.xyz;
+    vec3 alongRay = normalize(flatPosition - cameraPosition) * ((PixelJitter() - 0.5) * slice.z);
+    vec3 perMetre = vec3(greaterThan(volumeSize.xyz, vec3(0.0))) / max(volumeSize.xyz, vec3(1e-3));
+    vec3 slabCoordinate = volumeCoordinate + alongRay * perMetre;
     // Noise moves the lookup by up to the fractal scale, so the cloud edges break up below the
     // grid's resolution; it moves with the cloud. It is read where the volume is read: at the
     // flat position (a curved earth only lowers where the layer shows), metres from the cloud's
@@ -96,12 +103,13 @@ void main() {
 #ifdef NOISE_2D
     vec3 noise = texture(cloudNoise, noiseCoordinate).xyz * 2.0 - 1.0;
 #else
-    vec3 noise = texture(cloudNoise, volumeCoordinate * volumeSize.xyz * noiseParams.w).xyz * 2.0 - 1.0;
+    vec3 noise = texture(cloudNoise, slabCoordinate * volumeSize.xyz * noiseParams.w).xyz * 2.0 - 1.0;
 #endif
-    vec3 lookup = volumeCoordinate + noise * noiseParams.xyz;
+    vec3 lookup = slabCoordinate + noise * noiseParams.xyz;
     if (lookup.z < 0.0 || lookup.z > 1.0)
         discard;
-    vec4 texel = mix(texture(cloudState, lookup), texture(nextCloudState, lookup), clamp(stateBlend.x, 0.0, 1.0));
+    vec3 texelCoordinate = VolumeTexel(lookup, boxOrigin.w);
+    vec4 texel = mix(texture(cloudState, texelCoordinate), texture(nextCloudState, texelCoordinate), clamp(stateBlend.x, 0.0, 1.0));
     CloudCell cell = UnpackCell(texel);
     float opacity = 1.0 - exp(-cell.density * slice.x);
     if (opacity < 1.0 / 255.0)

@@ -20,15 +20,11 @@ using velk::base::WholeFloat;
 using velk::base::WholeInt;
 using velk::base::WholeUnsigned;
 
-// A float's text that the panel reads back as the same float: nine significant digits, and no "+"
-// in the exponent, where the panel's number reading stops.
+// A float's text that the panel reads back as the same float: nine significant digits.
 std::string ExactFloatText(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    std::string exact = text;
-    if (const auto plus = exact.find('+'); plus != std::string::npos)
-        exact.erase(plus, 1);
-    return exact;
+    return text;
 }
 
 // A bound of an integer row as the row writes it, "%d": an unsigned bound above INT_MAX is the

@@ -47,6 +47,9 @@ public:
     // The fraction of the current animation step elapsed.
     virtual float GetStateBlend() const = 0;
     virtual void UpdateLightResponse(clouds::CloudInterface* cloud) = 0;
+    // Moves every pixel's jitter (the depth it samples in a slab, the start of its march) by
+    // `offset` in [0, 1): frames drawn with different offsets average to the converged picture.
+    virtual void SetJitterOffset(float offset) = 0;
 };
 
 } // namespace velk::visual::ogreimplementation

@@ -242,7 +242,7 @@ void OgreCloudObject::MakeNoiseTextures() {
     blueNoise->getBuffer()->blitFromMemory(Ogre::PixelBox(BlueNoiseSize, BlueNoiseSize, 1, Ogre::PF_L8, levels.data()));
 }
 
-// Unit 4 of the ray-traced clouds: the jitter map, read texel by texel, tiled over the screen.
+// Unit 4 of every cloud material: the jitter map, read texel by texel, tiled over the screen.
 void OgreCloudObject::BindBlueNoise(Ogre::TextureUnitState* unit) const {
     unit->setTextureName(BlueNoiseTextureName, Ogre::TEX_TYPE_2D);
     unit->setTextureFiltering(Ogre::TFO_NONE);
@@ -306,7 +306,7 @@ void OgreCloudObject::MakeTextures(clouds::CloudInterface* cloud, graph::standar
         ComputeCloudBox(cloud);
         SetVolumeTexelLayout();
         m_Wrap = cloud->DoesWrap();
-        const unsigned w = m_GridWidth, l = m_GridLength, h = m_GridHeight;
+        const unsigned w = m_GridWidth, l = m_GridLength, h = m_GridHeight + 2;
 
         if (!m_Raytrace) {
             for (unsigned index = 0; index < 3; ++index) {
@@ -324,9 +324,11 @@ void OgreCloudObject::MakeTextures(clouds::CloudInterface* cloud, graph::standar
             if (!m_StateTextureFilled || !m_StateTexturesCreated) {
                 if (!m_StateTextures[0])
                     m_StateTextures[0] = CreateVolumeTexture(GetStateTextureName(0), w, l, h);
+                Vector3 minimum = m_BoxMinimum, maximum = m_BoxMaximum;
+                TextureGenerator::WidenByOneLayer(minimum, maximum, m_GridHeight);
                 FillVolumeTexture(m_StateTextures[0], [&](unsigned char* texels) {
-                    TextureGenerator::Make3DCloudTexture(cloud, w, l, h, m_BoxMinimum, m_BoxMaximum, texels, progress,
-                                                         view, false);
+                    TextureGenerator::Make3DCloudTexture(cloud, w, l, h, minimum, maximum, texels, progress, view,
+                                                         false);
                 });
                 m_StateTextureFilled = true;
                 InvalidateGeometry();
@@ -343,10 +345,12 @@ void OgreCloudObject::MakeTextures(clouds::CloudInterface* cloud, graph::standar
                 m_RaytraceTexture.reset();
                 m_RaytraceTextureName += "_";
             }
-            m_RaytraceTexture = CreateVolumeTexture(m_RaytraceTextureName, w, l, m_RaytraceDepth);
+            m_RaytraceTexture = CreateVolumeTexture(m_RaytraceTextureName, w, l, m_RaytraceDepth + 2);
+            Vector3 minimum = m_RaytraceOrigin, maximum = m_BoxMaximum;
+            TextureGenerator::WidenByOneLayer(minimum, maximum, m_RaytraceDepth);
             FillVolumeTexture(m_RaytraceTexture, [&](unsigned char* texels) {
-                TextureGenerator::Make3DCloudTexture(cloud, w, l, m_RaytraceDepth, m_RaytraceOrigin, m_BoxMaximum,
-                                                     texels, progress, view, false);
+                TextureGenerator::Make3DCloudTexture(cloud, w, l, m_RaytraceDepth + 2, minimum, maximum, texels,
+                                                     progress, view, false);
             });
             if (Ogre::Pass* pass = FirstPassOf(m_RaytraceMaterialName))
                 BindVolume(pass->getTextureUnitState(0), m_RaytraceTextureName);
@@ -471,7 +475,8 @@ std::vector<std::pair<unsigned, unsigned>> OgreCloudObject::ShellBandRanges(cons
 
 // Concentric spherical shells around the object's node, outermost first. Shell radii grow with
 // the square of their number, so the shells lie denser near the viewer; each carries its optical
-// thickness (cloud optical density × the radial extent it stands for) as a 1D texture coordinate.
+// thickness (cloud optical density × the radial extent it stands for) and that extent in metres as
+// a 2D texture coordinate.
 // A slice shell keeps only the elevation bands that can meet the cloud layer (ShellBandRanges):
 // the software rasteriser then blends a band of the screen per shell, not the whole window.
 //
@@ -505,7 +510,7 @@ void OgreCloudObject::BuildShells(clouds::CloudInterface* cloud) {
                 for (const float e : {e0, e1}) {
                     position(-std::sin(g) * std::cos(e) * radius, std::cos(g) * std::cos(e) * radius,
                              std::sin(e) * radius);
-                    textureCoord(opticalThickness);
+                    textureCoord(opticalThickness, thickness);
                 }
             }
         }
@@ -530,7 +535,7 @@ void OgreCloudObject::RemoveMaterials() {
 
 void OgreCloudObject::CreateMaterials() {
     auto& materials = Ogre::MaterialManager::getSingleton();
-    const Ogre::String common = "-DOGRE -DUSE_AERIAL_PERSPECTIVE";
+    const Ogre::String common = Ogre::String("-DOGRE -DUSE_AERIAL_PERSPECTIVE") + (m_Jitter ? "" : " -DNO_JITTER");
     const Ogre::String slices = " -DCLOUD_SLICES=" + std::to_string(m_Layers);
 
     if (Ogre::MaterialPtr base = materials.getByName("raytrace_clouds", Group)) {
@@ -550,13 +555,14 @@ void OgreCloudObject::CreateMaterials() {
     }
 
     if (Ogre::MaterialPtr base = materials.getByName("slice_clouds", Group)) {
-        Ogre::Pass* pass = FirstPass(base->clone(m_SliceMaterialName), 4);
+        Ogre::Pass* pass = FirstPass(base->clone(m_SliceMaterialName), 5);
         if (!pass)
             return;
         pass->setFragmentProgram("");
         BindVolume(pass->getTextureUnitState(0), m_VolumeTextureName);
         pass->getTextureUnitState(1)->setTextureName(Noise3DTextureName, Ogre::TEX_TYPE_3D);
         BindLightResponse(pass->getTextureUnitState(3));
+        BindBlueNoise(pass->getTextureUnitState(4));
         const Ogre::String name = MakeProgram({"sliceCloudFP_", &s_SliceProgramSuffix, Ogre::GPT_FRAGMENT_PROGRAM,
                                                "sliceCloudFP", "slice_clouds.fx", "PS_Main"},
                                               common + slices, m_FragmentEntryPoint);
@@ -565,13 +571,14 @@ void OgreCloudObject::CreateMaterials() {
     }
 
     if (Ogre::MaterialPtr base = materials.getByName("realtime_clouds", Group)) {
-        Ogre::Pass* pass = FirstPass(base->clone(m_RealtimeMaterialName), 4);
+        Ogre::Pass* pass = FirstPass(base->clone(m_RealtimeMaterialName), 5);
         if (!pass)
             return;
         pass->setFragmentProgram("");
         BindVolume(pass->getTextureUnitState(0), m_VolumeTextureName);
         BindVolume(pass->getTextureUnitState(2), m_VolumeTextureName);
         BindLightResponse(pass->getTextureUnitState(3));
+        BindBlueNoise(pass->getTextureUnitState(4));
         if (m_Noise2D)
             pass->getTextureUnitState(1)->setTextureName(Noise2DTextureName, Ogre::TEX_TYPE_2D);
         else
@@ -640,14 +647,14 @@ void OgreCloudObject::UpdateForView(const math::Vector3& camera, const math::Qua
 }
 
 // Custom parameters of every section (four floats each):
-//   0  the volume's origin less the drift      (km; realtime: m)
+//   0  the volume's origin less the drift      (km; realtime: m), and the volume texture's layers
 //   1  1 / the volume's size                   (per km; realtime: sunlight at the cloud's mid-height)
 //   2  noise                                   (1000 / repeat length, fractal scale km, alpha sharpness;
 //                                               realtime: fractal scale / size, 1 / repeat length)
 //   3  (light response, anisotropic light, light-response ratio, secondary response) × 0.05
 //   4  raytrace: (optical density per km, layer count, height of the box minimum above the origin
 //      in km); realtime: the volume's size (m)
-//   5  (blend, 1 − blend)
+//   5  (blend, 1 − blend, jitter offset)
 //   6  ambient colour: the sky seen straight up from the camera, lit, times the ambient light
 void OgreCloudObject::SetSectionParameters(const math::Vector3& camera, clouds::CloudInterface* cloud,
                                            sky::SkyInterface* sky, float sunlightMultiplier) {
@@ -661,19 +668,20 @@ void OgreCloudObject::SetSectionParameters(const math::Vector3& camera, clouds::
     const Ogre::Vector4 light = Ogre::Vector4(cloud->GetLightResponse(), cloud->GetAnisotropicLight(),
                                               m_LightResponseRatio, cloud->GetSecondaryResponse()) *
                                 0.05f;
-    const Ogre::Vector4 blend(m_Blend, 1.0f - m_Blend, 0.0f, 0.0f);
+    const Ogre::Vector4 blend(m_Blend, 1.0f - m_Blend, m_JitterOffset, 0.0f);
     const Ogre::Vector4 ambientColour(ambient.x, ambient.y, ambient.z, 0.0f);
 
     Ogre::Vector4 parameters[5];
     const Vector3 shifted = origin - m_Drift;
+    const float textureLayers = float((m_Raytrace && !m_Realtime ? m_RaytraceDepth : m_GridHeight) + 2);
     if (m_Realtime) {
-        parameters[0] = Ogre::Vector4(shifted.x, shifted.y, shifted.z, 0.0f);
+        parameters[0] = Ogre::Vector4(shifted.x, shifted.y, shifted.z, textureLayers);
         parameters[4] = Ogre::Vector4(size.x, size.y, size.z, 0.0f);
         parameters[1] = ToOgre(sky->GetLocalRadiance((m_BoxMinimum.z + m_BoxMaximum.z) * 0.0005f));
         parameters[2] = Ogre::Vector4(fractalScale * inverse(size.x), fractalScale * inverse(size.y),
                                       fractalScale * inverse(size.z), inverse(noiseScale));
     } else {
-        parameters[0] = Ogre::Vector4(shifted.x * 0.001f, shifted.y * 0.001f, shifted.z * 0.001f, 0.0f);
+        parameters[0] = Ogre::Vector4(shifted.x * 0.001f, shifted.y * 0.001f, shifted.z * 0.001f, textureLayers);
         parameters[1] =
             Ogre::Vector4(inverse(size.x) * 1000.0f, inverse(size.y) * 1000.0f, inverse(size.z) * 1000.0f, 0.0f);
         parameters[2] =
@@ -697,11 +705,17 @@ void OgreCloudObject::SetSectionParameters(const math::Vector3& camera, clouds::
     }
 }
 
+void OgreCloudObject::SetJitterOffset(float offset) {
+    m_JitterOffset = offset;
+    for (Ogre::ManualObject::ManualObjectSection* section : getSections())
+        section->setCustomParameter(5, Ogre::Vector4(m_Blend, 1.0f - m_Blend, m_JitterOffset, 0.0f));
+}
+
 // The realtime slices: shells around the camera cut to the cloud layer and the view, one
 // triangle strip per ring pair, all strips of all slices (far to near) chained into one strip by
 // degenerate joins. Vertex: position (m, with the earth's curvature); the air's colour loss and
 // in-scattered light between the camera and the vertex's ring; the cloud volume coordinate; the
-// slice's optical thickness and fade; with 2D noise, the noise coordinate.
+// slice's optical thickness, fade and slab thickness; with 2D noise, the noise coordinate.
 void OgreCloudObject::UpdateRealtimeGeometry(const math::Vector3& camera, const math::Quaternion& orientation,
                                              clouds::CloudInterface* cloud, sky::SkyInterface* sky,
                                              float sunlightMultiplier, float verticalFoV, float horizontalFoV) {
@@ -721,7 +735,7 @@ void OgreCloudObject::UpdateRealtimeGeometry(const math::Vector3& camera, const 
             textureCoord(0.0f, 0.0f, 0.0f);
             textureCoord(0.0f, 0.0f, 0.0f);
             textureCoord(0.0f, 0.0f, 0.0f);
-            textureCoord(0.0f, 0.0f);
+            textureCoord(0.0f, 0.0f, 0.0f);
             if (m_Noise2D)
                 textureCoord(0.0f, 0.0f);
         }
@@ -766,7 +780,7 @@ void OgreCloudObject::UpdateRealtimeGeometry(const math::Vector3& camera, const 
         // the layer where a curved earth puts it.
         textureCoord((v.x2 - volumeOrigin.x) * inverseSize.x, (v.y2 - volumeOrigin.y) * inverseSize.y,
                      (v.flatZ - volumeOrigin.z) * inverseSize.z);
-        textureCoord(density * slice.fadeStep, slice.fade);
+        textureCoord(density * slice.fadeStep, slice.fade, slice.step);
         if (m_Noise2D)
             textureCoord(v.u, v.v);
     };
@@ -812,10 +826,21 @@ void OgreCloudObject::UpdateRealtimeGeometry(const math::Vector3& camera, const 
 // Animation
 
 void OgreCloudObject::FillStateTexture(clouds::CloudInterface* cloud, unsigned index) {
-    const unsigned total = m_GridWidth * m_GridLength * m_GridHeight;
+    const unsigned total = StateTexelCount();
     SetVolumeTexelLayout();
-    TextureGenerator::PartialCloudTextureFill(cloud, 0, total, m_Buffer.data(), false);
+    FillStateTexels(cloud, 0, total);
     UploadStateTexels(index, 0, total);
+}
+
+unsigned OgreCloudObject::StateTexelCount() const { return m_GridWidth * m_GridLength * (m_GridHeight + 2); }
+
+// Texels first … first + count − 1 of a state texture into the CPU buffer: the cloud as it is now,
+// with its layer of clear air below and above.
+void OgreCloudObject::FillStateTexels(clouds::CloudInterface* cloud, unsigned first, unsigned count) {
+    Vector3 minimum = m_BoxMinimum, maximum = m_BoxMaximum;
+    TextureGenerator::WidenByOneLayer(minimum, maximum, m_GridHeight);
+    TextureGenerator::PartialCloudTextureFill(cloud, m_GridWidth, m_GridLength, m_GridHeight + 2, minimum, maximum,
+                                              first, count, m_Buffer.data());
 }
 
 // Uploads the whole z-layers that texels first … first + count − 1 touch.
@@ -825,7 +850,7 @@ void OgreCloudObject::UploadStateTexels(unsigned index, unsigned first, unsigned
     if (!texture || count == 0 || layer == 0)
         return;
     const unsigned front = first / layer;
-    const unsigned back = std::min((first + count - 1) / layer + 1, m_GridHeight);
+    const unsigned back = std::min((first + count - 1) / layer + 1, m_GridHeight + 2);
     const Ogre::Box box(0, 0, front, m_GridWidth, m_GridLength, back);
     const Ogre::HardwarePixelBufferSharedPtr& buffer = texture->getBuffer();
     const Ogre::PixelBox& locked = buffer->lock(box, Ogre::HardwareBuffer::HBL_DISCARD);
@@ -844,7 +869,7 @@ OgreCloudObject::StepResult OgreCloudObject::IncrementalStep(clouds::CloudInterf
         m_FillCount = 0;
         return StepResult::Busy;
     }
-    const unsigned total = m_GridWidth * m_GridLength * m_GridHeight;
+    const unsigned total = StateTexelCount();
     if (m_FillCount >= total)
         return StepResult::Done;
     const float target = float(total) * 2.0f * (v - 0.5f);
@@ -852,7 +877,7 @@ OgreCloudObject::StepResult OgreCloudObject::IncrementalStep(clouds::CloudInterf
     const unsigned amount = static_cast<unsigned>(wanted);
     if (amount > 0) {
         SetVolumeTexelLayout();
-        TextureGenerator::PartialCloudTextureFill(cloud, m_FillCount, amount, m_Buffer.data(), false);
+        FillStateTexels(cloud, m_FillCount, amount);
         UploadStateTexels((m_StateIndex + 2) % 3, m_FillCount, amount);
         m_FillCount += amount;
     }
@@ -873,7 +898,7 @@ void OgreCloudObject::AdvanceTime(clouds::CloudInterface* cloud, sky::SkyInterfa
         m_PreviousHour = hour;
 
         ComputeCloudBox(cloud);
-        const unsigned w = m_GridWidth, l = m_GridLength, h = m_GridHeight;
+        const unsigned w = m_GridWidth, l = m_GridLength, h = m_GridHeight + 2;
         const Ogre::TexturePtr& current = m_StateTextures[0];
         bool fullRestart = false;
         if (force || !current || current->getWidth() != w || current->getHeight() != l || current->getDepth() != h) {

@@ -67,6 +67,11 @@ public:
     void SetWind(const math::Vector3& wind) override { m_Wind = wind; }
     float GetStateBlend() const override { return m_Blend; }
     void UpdateLightResponse(clouds::CloudInterface* cloud) override;
+    void SetJitterOffset(float offset) override;
+    float GetJitterOffset() const { return m_JitterOffset; }
+    // Off, every pixel samples the middle of its slab or step: the pictures without jitter, which
+    // the benchmarks hold the jittered ones against. Takes effect when the materials are next made.
+    void SetJitter(bool jitter) { m_Jitter = jitter; }
 
     // What the object holds, for the view's display and for tests.
     const Ogre::String& GetSliceMaterialName() const { return m_SliceMaterialName; }
@@ -91,7 +96,7 @@ public:
     bool IsGeometryInvalid() const { return m_GeometryInvalid; }
     // The cloud box as last computed (metres) and the raytrace volume: from the raytrace origin
     // (the minimum corner lowered to or below the ground) up to the maximum corner, RaytraceDepth
-    // texels deep.
+    // texels deep. Every volume texture has one layer of clear air more below and above its cells.
     const math::Vector3& GetBoxMinimum() const { return m_BoxMinimum; }
     const math::Vector3& GetBoxMaximum() const { return m_BoxMaximum; }
     const math::Vector3& GetRaytraceOrigin() const { return m_RaytraceOrigin; }
@@ -129,6 +134,8 @@ private:
                                 float verticalFoV, float horizontalFoV);
     // Fills state texture `index` whole from the cloud as it is now.
     void FillStateTexture(clouds::CloudInterface* cloud, unsigned index);
+    unsigned StateTexelCount() const;
+    void FillStateTexels(clouds::CloudInterface* cloud, unsigned first, unsigned count);
     // Uploads texels first … first + count − 1 of the CPU buffer into state texture `index`.
     void UploadStateTexels(unsigned index, unsigned first, unsigned count);
     StepResult IncrementalStep(clouds::CloudInterface* cloud, float v);
@@ -169,6 +176,8 @@ private:
     float m_StateStartHour = 0.0f;
     float m_Blend = 0.0f;
     float m_LightResponseRatio = 0.0f;
+    float m_JitterOffset = 0.0f;
+    bool m_Jitter = true;
 
     // Cloud box (metres) and the grid it was computed with.
     math::Vector3 m_BoxMinimum{0.0f, 0.0f, 0.0f};
