@@ -335,6 +335,52 @@ void main() {
     FillLimitQuad& operator=(const FillLimitQuad&) = delete;
 };
 
+// Frames of the technique's scene drawn as before the per-pixel jitter: every pixel samples the
+// middle of its slab or march step (the cloud's programs rebuilt without it, and with it again
+// afterwards).
+void UnjitteredFrames(benchmark::State& state, const std::string& technique) {
+    Scene* scene = PreparedScene(state, 800, 600, technique);
+    if (!scene)
+        return;
+    using velk::visual::ogreimplementation::OgreViewNodeTestAccess;
+    const auto* link = OgreViewNodeTestAccess::CloudLink(*scene->view, scene->graph.GetCloud());
+    if (!link || !link->object) {
+        state.SkipWithError("the view shows no cloud");
+        return;
+    }
+    const auto rebuild = [&](bool jitter) {
+        link->object->SetJitter(jitter);
+        link->object->InvalidateGeometry();
+        for (int settle = 0; settle < SettleFrames; ++settle)
+            Step(*scene);
+    };
+    rebuild(false);
+    TimeFrames(state, *scene, Measure::Frame);
+    rebuild(true);
+}
+
+// One iteration is a screenshot of the raytrace scene (800 × 600) averaged from `samples` frames.
+void ExportScreenshot(benchmark::State& state, unsigned samples) {
+    Scene* scene = PreparedScene(state, 800, 600, "raytrace");
+    if (!scene)
+        return;
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "nephora-samples-bench.png";
+    OgreViewNode& view = *scene->view;
+    view.SetExportSamples(samples);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const velk::base::Result written = view.Screenshot(file.string(), false);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!written) {
+            state.SkipWithError(written.Message().c_str());
+            break;
+        }
+    }
+    view.SetExportSamples(OgreViewNode::DefaultExportSamples);
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+}
+
 // Frames of the technique's scene with its cloud replaced by the fill-limit quad.
 void FillLimitFrames(benchmark::State& state, const std::string& technique) {
     Scene* scene = PreparedScene(state, 800, 600, technique);
@@ -380,6 +426,14 @@ const bool Registered = [] {
                  "render/slice/800x600/after_export/iterations:" + std::to_string(frames) + "/manual_time", large,
                  "<=", 1.05});
         }
+        const std::string unjittered = std::string("render/") + technique + "/800x600/unjittered";
+        benchmark::RegisterBenchmark(unjittered.c_str(), UnjitteredFrames, std::string(technique))
+            ->UseManualTime()
+            ->Iterations(frames)
+            ->Unit(benchmark::kMillisecond);
+        nephora::bench::RegisterRatio({std::string(technique) + "_jittered_vs_before", large,
+                                       unjittered + "/iterations:" + std::to_string(frames) + "/manual_time",
+                                       "<=", 1.2});
         const std::string fillLimit = std::string("render/") + technique + "/800x600/fill_limit";
         benchmark::RegisterBenchmark(fillLimit.c_str(), FillLimitFrames, std::string(technique))
             ->UseManualTime()
@@ -395,6 +449,24 @@ const bool Registered = [] {
     nephora::bench::RegisterRatio({"slice_vs_raytrace", "render/slice/800x600/frame/iterations:6/manual_time",
                                    "render/raytrace/800x600/frame/iterations:8/manual_time", "<=", 1.0});
     return true;
+}();
+
+// An export of N averaged frames costs no more than the N frames it draws (a tenth for the sums).
+const bool SamplesRegistered = [] {
+    constexpr unsigned Samples = 8;
+    constexpr int Exports = 3;
+    const auto add = [](unsigned samples) {
+        const std::string name = "export_screenshot/samples:" + std::to_string(samples);
+        benchmark::RegisterBenchmark(name.c_str(), ExportScreenshot, samples)
+            ->UseManualTime()
+            ->Iterations(Exports)
+            ->Unit(benchmark::kMillisecond);
+        return name + "/iterations:" + std::to_string(Exports) + "/manual_time";
+    };
+    const std::string one = add(1);
+    const std::string many = add(Samples);
+    return nephora::bench::RegisterRatio(
+        {"export_samples_" + std::to_string(Samples) + "_vs_1", many, one, "<=", 1.1 * Samples});
 }();
 
 const bool CubeRegistered = [] {

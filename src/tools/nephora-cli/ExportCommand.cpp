@@ -87,6 +87,7 @@ void AddExportCommand(CLI::App& app) {
         ->check(CLI::Range(8u, 2048u));
     cubeCommand->add_option("--cloud", cube->scene.cloudFile, "Cloud document (.cloud, .cloud.xml or .cloudgrid)");
     AddSkyViewOptions(cubeCommand, cube->scene);
+    AddSamplesOption(cubeCommand, cube->scene);
     AddCubeAssemblyOptions(cubeCommand, cube->assembly);
     cubeCommand->callback([cube] { ExportCube(*cube); });
 

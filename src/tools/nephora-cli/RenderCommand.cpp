@@ -36,7 +36,7 @@ void Render(const RenderOptions& o) {
     OgreViewNode& view = *scene->GetView();
     RunViewerFrames(*scene, o.frames);
     if (!o.out.empty()) {
-        const auto window = view.GetView()->ReadWindowPixels();
+        const auto window = ReadAveragedWindow(*scene);
         const std::string error = WriteImage8(o.out, window.width, window.height, window.rgb);
         if (!error.empty())
             throw CommandError(ExitStatus::WriteFailed, error);
@@ -63,6 +63,7 @@ void AddRenderCommand(CLI::App& app) {
     command->add_option("--technique", options->scene.technique, "Cloud technique (default: as the view settings say)")
         ->check(CLI::IsMember({"slice", "raytrace", "realtime"}));
     command->add_option("--frames", options->frames, "Frames to draw before saving")->check(CLI::Range(1, 100000));
+    AddSamplesOption(command, options->scene);
     auto* azimuth =
         command->add_option("--look-azimuth", options->scene.lookAzimuth,
                             "Camera direction: azimuth in degrees as the sky reports the sun's (default 0)");

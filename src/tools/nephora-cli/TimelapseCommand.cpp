@@ -434,6 +434,7 @@ void AddTimelapseCommand(CLI::App& exportCommand) {
         command->add_option("--look-elevation", o->scene.lookElevation, "Camera direction, degrees above the horizon");
     command->add_flag("--hdr", o->hdr, "cube: float faces (.hdr); screenshot: float pixels (an .hdr file)");
     command->add_option("--size", o->size, "cube, equirect: face size in pixels")->check(CLI::Range(8u, 2048u));
+    AddSamplesOption(command, o->scene);
     command->add_flag("--no-sky-colour", o->noSkyColour, "cube: clouds on black instead of the sky");
     command->add_flag("--include-sun", o->includeSun, "cube: draw the sun into the faces");
     command->add_option("--rows", o->rows, "gradient: elevation steps (image height)")->check(CLI::Range(1u, 8192u));

@@ -8,10 +8,14 @@
 #include "visual/ogreimplementation/OgreViewNode.h"
 #include "visual/representation/ShaderOptions.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace nephora::cli {
 
 namespace {
 
+using velk::visual::ogreimplementation::OgreView;
 using velk::visual::ogreimplementation::OgreViewNode;
 
 void ApplyTechnique(OgreViewNode& view, const std::string& technique) {
@@ -28,6 +32,14 @@ void AddSkyViewOptions(CLI::App* command, ViewerSceneOptions& options) {
     command->add_option("--sky", options.skyFile, "Sky settings (sky.xml); the time and place options apply on top");
     command->add_option("--view", options.viewFile, "View settings (view.xml)");
     AddTimePlaceOptions(command, options.timePlace);
+}
+
+void AddSamplesOption(CLI::App* command, ViewerSceneOptions& options) {
+    command
+        ->add_option("--samples", options.samples,
+                     "Frames averaged into each picture, the clouds' grain moved between them (default " +
+                         std::to_string(OgreViewNode::DefaultExportSamples) + "; 1: a single frame)")
+        ->check(CLI::Range(1u, OgreViewNode::MaxExportSamples));
 }
 
 std::unique_ptr<scene::Scene> AssembleViewerScene(const ViewerSceneOptions& o) {
@@ -49,6 +61,8 @@ std::unique_ptr<scene::Scene> AssembleViewerScene(const ViewerSceneOptions& o) {
     };
     setup.afterViewSettings = [&o](OgreViewNode& view) {
         view.SetAlwaysDraw(true);
+        if (o.samples != 0)
+            view.SetExportSamples(o.samples);
         ApplyTechnique(view, o.technique);
     };
     auto scene = std::make_unique<scene::Scene>();
@@ -56,6 +70,34 @@ std::unique_ptr<scene::Scene> AssembleViewerScene(const ViewerSceneOptions& o) {
     if (o.cameraFile.empty() || o.lookGiven)
         LookToward(*scene->GetCamera(), o.lookAzimuth, o.lookElevation);
     return scene;
+}
+
+OgreView::WindowPixels ReadAveragedWindow(scene::Scene& scene) {
+    OgreViewNode& view = *scene.GetView();
+    const unsigned samples = view.GetExportSamples();
+    if (samples <= 1)
+        return view.GetView()->ReadWindowPixels();
+    OgreView::WindowPixels mean;
+    std::vector<std::uint32_t> sum;
+    for (unsigned k = 0; k < samples; ++k) {
+        view.SetCloudJitterOffset(OgreViewNode::JitterOffsetOfFrame(k));
+        scene.IdleStep();
+        const OgreView::WindowPixels frame = view.GetView()->ReadWindowPixels();
+        if (k == 0) {
+            mean.width = frame.width;
+            mean.height = frame.height;
+            sum.assign(frame.rgb.size(), 0);
+        } else if (frame.rgb.size() != sum.size()) {
+            throw CommandError(ExitStatus::WriteFailed, "the window changed size while it was drawn");
+        }
+        for (std::size_t v = 0; v < sum.size(); ++v)
+            sum[v] += frame.rgb[v];
+    }
+    view.SetCloudJitterOffset(0.0f);
+    mean.rgb.resize(sum.size());
+    for (std::size_t v = 0; v < sum.size(); ++v)
+        mean.rgb[v] = static_cast<std::uint8_t>((sum[v] + samples / 2) / samples);
+    return mean;
 }
 
 void RunViewerFrames(scene::Scene& scene, int frames) {

@@ -3,6 +3,7 @@
 #include "TimePlaceOptions.h"
 
 #include "scene/Scene.h"
+#include "visual/ogreimplementation/OgreView.h"
 
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@ struct ViewerSceneOptions {
     float lookAzimuth = 0.0f;
     float lookElevation = 20.0f;
     bool lookGiven = false;
+    // Frames averaged into each picture written (0: the view's default).
+    unsigned samples = 0;
     // Applied on top of the sky file.
     TimePlaceOptions timePlace;
 };
@@ -29,6 +32,8 @@ struct ViewerSceneOptions {
 // The options of the scene's files and of the sky's date, time and place, as every command that
 // draws with the view offers them: --sky, --view and the time and place options.
 void AddSkyViewOptions(CLI::App* command, ViewerSceneOptions& options);
+// --samples N: the frames averaged into each picture the command writes.
+void AddSamplesOption(CLI::App* command, ViewerSceneOptions& options);
 
 // The scene with its view started in a window of its own. The viewer draws exactly what it is
 // asked for: no clock-driven animation unless the view settings ask for it, every frame drawn, and
@@ -39,5 +44,8 @@ std::unique_ptr<scene::Scene> AssembleViewerScene(const ViewerSceneOptions& opti
 // The application's idle loop for a number of frames, with its cloud buttons pressed whenever they
 // are enabled: the cloud is generated, and lit for the sky's sun, before it is drawn.
 void RunViewerFrames(scene::Scene& scene, int frames);
+// What the window shows: with the view's ExportSamples above 1, the mean of that many frames drawn
+// with the clouds' jitter moved between them (8-bit, rounded once).
+velk::visual::ogreimplementation::OgreView::WindowPixels ReadAveragedWindow(scene::Scene& scene);
 
 } // namespace nephora::cli

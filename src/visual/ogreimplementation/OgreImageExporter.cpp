@@ -118,14 +118,17 @@ base::Result OgreImageExporter::Screenshot(const std::string& path, bool hdrFile
     if (!view)
         return NotStarted(path);
     try {
+        const unsigned samples = m_View.GetExportSamples();
         const Ogre::PixelFormat fileFormat = hdrFile ? Ogre::PF_FLOAT16_RGB : Ogre::PF_R8G8B8;
-        const Ogre::PixelFormat renderFormat = hdrFile ? Ogre::PF_FLOAT16_RGBA : Ogre::PF_R8G8B8;
+        // Frames to be averaged are drawn in float: each keeps what the 8-bit rounding would take.
+        const bool floatRender = hdrFile || samples > 1;
+        const Ogre::PixelFormat renderFormat = floatRender ? Ogre::PF_FLOAT16_RGBA : Ogre::PF_R8G8B8;
         const unsigned width = view->GetRenderWindow()->getWidth();
         const unsigned height = view->GetRenderWindow()->getHeight();
         Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
         Ogre::TexturePtr texture = textures.getByName(ScreenshotTextureName, "General");
         if (texture && (texture->getWidth() != width || texture->getHeight() != height ||
-                        Ogre::PixelUtil::isFloatingPoint(texture->getFormat()) != hdrFile)) {
+                        Ogre::PixelUtil::isFloatingPoint(texture->getFormat()) != floatRender)) {
             textures.remove(texture);
             texture.reset();
         }
@@ -166,8 +169,19 @@ base::Result OgreImageExporter::Screenshot(const std::string& path, bool hdrFile
                 compositors.setCompositorEnabled(viewport, HDRCompositor, true);
             }
         }
-        target->update();
-        const base::Result written = WriteTextureToFile(texture, path, fileFormat);
+        base::Result written;
+        if (samples > 1) {
+            written = WriteMeanOfFrames(
+                texture, samples,
+                [&](unsigned) {
+                    target->update();
+                    return base::Result();
+                },
+                path, fileFormat);
+        } else {
+            target->update();
+            written = WriteTextureToFile(texture, path, fileFormat);
+        }
 
         if (listener) {
             listener.reset();
@@ -408,11 +422,14 @@ base::Result OgreImageExporter::CreateSkyCube(std::string path, bool hdr, bool i
     base::Result result;
     std::string file = base + SkyRendering::CubeFaceNames[0] + extension;
     try {
-        const Ogre::PixelFormat wanted = hdr ? Ogre::PF_FLOAT16_RGBA : Ogre::PF_R8G8B8A8;
+        // The stash the view shows is drawn once; exported faces are averaged (in float) as set.
+        const unsigned samples = stash ? 1u : m_View.GetExportSamples();
+        const bool floatRender = hdr || samples > 1;
+        const Ogre::PixelFormat wanted = floatRender ? Ogre::PF_FLOAT16_RGBA : Ogre::PF_R8G8B8A8;
         Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
         Ogre::TexturePtr texture = textures.getByName(CubeTextureName, "General");
         if (texture && (!m_CubeTextureRemover || texture->getWidth() != size || texture->getHeight() != size ||
-                        Ogre::PixelUtil::isFloatingPoint(texture->getFormat()) != hdr)) {
+                        Ogre::PixelUtil::isFloatingPoint(texture->getFormat()) != floatRender)) {
             // The remover of an earlier texture of this view goes first: it removes by name.
             m_CubeTextureRemover.reset();
             if (textures.resourceExists(CubeTextureName, "General"))
@@ -465,14 +482,25 @@ base::Result OgreImageExporter::CreateSkyCube(std::string path, bool hdr, bool i
                     for (int b = 0; b < burst->getNumBillboards(); ++b)
                         burst->getBillboard(b)->setColour(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
             }
-            Ogre::Root::getSingleton().renderOneFrame();
-            if (progress)
-                progress->SetProgress(&m_View, static_cast<float>(2 * i + 1) / 12.0f);
-            if (view->GetTexturesLost()) {
-                result = base::Result::Failure(file, "the engine lost the rendered picture");
-                break;
+            // Each frame of the face: drawn, its share of the progress shown; the render can be
+            // cancelled between the frames of an average.
+            const auto drawFace = [&](unsigned sample) {
+                if (sample > 0 && progress && progress->IsCancelled(&m_View))
+                    return base::Result::Failure(file, OgreViewNode::CancelledReason);
+                Ogre::Root::getSingleton().renderOneFrame();
+                if (progress)
+                    progress->SetProgress(&m_View, (2.0f * float(i) + float(sample + 1) / float(samples)) / 12.0f);
+                if (view->GetTexturesLost())
+                    return base::Result::Failure(file, "the engine lost the rendered picture");
+                return base::Result();
+            };
+            if (samples > 1) {
+                result = WriteMeanOfFrames(texture, samples, drawFace, file, saveFormat);
+            } else {
+                result = drawFace(0);
+                if (result)
+                    result = WriteTextureToFile(texture, file, saveFormat);
             }
-            result = WriteTextureToFile(texture, file, saveFormat);
             if (!result)
                 break;
             if (progress)
@@ -493,6 +521,48 @@ base::Result OgreImageExporter::CreateSkyCube(std::string path, bool hdr, bool i
     if (progress)
         progress->EndProgress(&m_View);
     return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Averaged frames
+
+base::Result OgreImageExporter::WriteMeanOfFrames(const Ogre::TexturePtr& texture, unsigned samples,
+                                                  const std::function<base::Result(unsigned)>& draw,
+                                                  const std::string& file, Ogre::PixelFormat fileFormat) {
+    const Ogre::HardwarePixelBufferSharedPtr buffer = texture->getBuffer();
+    const std::size_t width = buffer->getWidth();
+    const std::size_t height = buffer->getHeight();
+    std::vector<float> frame(width * height * 4);
+    std::vector<float> sum(frame.size(), 0.0f);
+    base::Result drawn;
+    try {
+        for (unsigned k = 0; k < samples && drawn; ++k) {
+            m_View.SetCloudJitterOffset(OgreViewNode::JitterOffsetOfFrame(k));
+            drawn = draw(k);
+            if (!drawn)
+                break;
+            buffer->blitToMemory(Ogre::PixelBox(width, height, 1, Ogre::PF_FLOAT32_RGBA, frame.data()));
+            for (std::size_t v = 0; v < sum.size(); ++v)
+                sum[v] += frame[v];
+        }
+    } catch (const Ogre::Exception& error) {
+        drawn = base::Result::Failure(file, error.getDescription());
+    }
+    m_View.SetCloudJitterOffset(0.0f);
+    if (!drawn)
+        return drawn;
+
+    const float scale = 1.0f / static_cast<float>(samples);
+    if (Ogre::PixelUtil::isFloatingPoint(ImageFileFormat(file, fileFormat))) {
+        for (float& v : sum)
+            v *= scale;
+        return WritePixelsToFile(Ogre::PixelBox(width, height, 1, Ogre::PF_FLOAT32_RGBA, sum.data()), file, fileFormat);
+    }
+    // Rounded to the nearest level once, after the average (the engine's own conversion truncates).
+    std::vector<std::uint8_t> levels(sum.size());
+    for (std::size_t v = 0; v < sum.size(); ++v)
+        levels[v] = static_cast<std::uint8_t>(base::TruncatedWithin(std::round(255.0f * sum[v] * scale), 0, 255));
+    return WritePixelsToFile(Ogre::PixelBox(width, height, 1, Ogre::PF_BYTE_RGBA, levels.data()), file, fileFormat);
 }
 
 } // namespace velk::visual::ogreimplementation

@@ -2,6 +2,10 @@
 
 #include "base/Result.h"
 
+#include <OgrePixelFormat.h>
+#include <OgreTexture.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +16,11 @@ class OgreViewNode;
 // The images that leave a view: screenshots, the sky gradient and the six faces of a cube map of
 // sky and clouds, for export and for the stash the cube-map sky shows (among them the cloudless
 // sky of real-time cube-map mode). The view node owns it and forwards its image output to it.
+//
+// A screenshot and each cube face are the mean of the view's ExportSamples frames, the clouds'
+// per-pixel jitter (the depth sampled in a slab, the start of a march) moved between them, averaged
+// in linear float before the 8-bit rounding: the grain of one frame averages out. One sample draws
+// the single frame as the view does.
 //
 // Each output says whether every file was written; a failure names the first file that was not
 // and why. A cube render cancelled through the progress reporter fails with the reason
@@ -47,6 +56,12 @@ public:
 private:
     // The debug lines stay out of the cube faces.
     void ShowDebugLines(bool visible);
+    // Draws `samples` frames into `texture` (draw(k) renders frame k; a failure, such as a
+    // cancelled render, ends the run and is the result), the clouds' jitter moved for each, and
+    // writes their mean to `file` in `fileFormat`. The jitter goes back to 0, where the view keeps it.
+    base::Result WriteMeanOfFrames(const Ogre::TexturePtr& texture, unsigned samples,
+                                   const std::function<base::Result(unsigned)>& draw, const std::string& file,
+                                   Ogre::PixelFormat fileFormat);
 
     OgreViewNode& m_View;
     bool m_RenderingCube = false;

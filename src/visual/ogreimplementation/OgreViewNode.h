@@ -22,6 +22,7 @@
 #include "visual/representation/ShaderOptions.h"
 #include "visual/representation/ViewInterface.h"
 
+#include <algorithm>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -270,6 +271,18 @@ public:
     base::Result GenerateSkyTexture(bool includeSkyColour, bool includeClouds, bool hdr, float exposure,
                                     bool includeSun, const std::string& path, unsigned size, bool stash);
     static constexpr const char* CancelledReason = "cancelled";
+    // Frames averaged into each screenshot and cube face, the clouds' jitter moved between them
+    // (1: the single frame the view draws). The default is enough for an export without visible
+    // grain; held to 1 … MaxExportSamples.
+    static constexpr unsigned DefaultExportSamples = 32;
+    static constexpr unsigned MaxExportSamples = 1024;
+    unsigned GetExportSamples() const { return m_ExportSamples; }
+    void SetExportSamples(unsigned samples) { m_ExportSamples = std::clamp(samples, 1u, MaxExportSamples); }
+    // Moves every cloud's per-pixel jitter by `offset` in [0, 1) (0: as the view draws), and the
+    // offset of frame k of an average: a golden-ratio sequence, which spreads any number of
+    // frames evenly (frame 0 at 0).
+    void SetCloudJitterOffset(float offset);
+    static float JitterOffsetOfFrame(unsigned k);
 
 protected:
     // The group's own stream part: nothing is written; reading it applies HDR.
@@ -369,6 +382,7 @@ private:
     // the view starts.
     bool m_SkyRebuild = false;
     std::string m_StashPath;
+    unsigned m_ExportSamples = DefaultExportSamples;
 
     // Declared after the frame loop, so that they leave the compositor, the cube render texture,
     // the scene and the overlays before the view's window goes.

@@ -314,4 +314,15 @@ void OgreViewNode::ChangedCubeMapSky() {
     ChangedSkyRenderOption();
 }
 
+void OgreViewNode::SetCloudJitterOffset(float offset) {
+    for (OgreCloud* link : CloudLinks())
+        if (link->renderer)
+            link->renderer->SetJitterOffset(offset);
+}
+
+float OgreViewNode::JitterOffsetOfFrame(unsigned k) {
+    const double offset = static_cast<double>(k) * 0.6180339887498949;
+    return static_cast<float>(offset - std::floor(offset));
+}
+
 } // namespace velk::visual::ogreimplementation

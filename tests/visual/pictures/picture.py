@@ -14,6 +14,8 @@
                                                   (0-255); exits 3 when the sizes differ
   picture.py ncc A B X0 Y0 X1 Y1               -> normalised cross-correlation of the region's luminance
                                                   in A and B: 1 the same pattern, 0 unrelated
+  picture.py psnr A B                          -> peak signal-to-noise ratio of A against B in dB (all
+                                                  channels, peak 255); 999 when they are the same
   picture.py peak FILE X Y                     -> how far the strongest frequency of the 64 x 64 pixels
                                                   from (X, Y) (fractions) stands above the others of its
                                                   ring: about 3-8 for grain or detail, far more where a
@@ -147,6 +149,12 @@ def main(argv):
         x0, y0 = int(float(argv[3]) * width), int(float(argv[4]) * height)
         assert x0 + 64 <= width and y0 + 64 <= height, "the region leaves the picture"
         print("%.2f" % peak(width, height, pixels, x0, y0))
+    elif command == "psnr":
+        width, height, a = read(argv[2])
+        width_b, height_b, b = read(argv[3])
+        assert (width, height) == (width_b, height_b), "pictures of different sizes"
+        squared = sum((p - q) * (p - q) for p, q in zip(a, b)) / len(a)
+        print("999" if squared == 0 else "%.2f" % (10 * math.log10(255 * 255 / squared)))
     elif command == "compare":
         width, height, a = read(argv[2])
         width_r, height_r, r = read(argv[3])

@@ -138,12 +138,13 @@ run render --out "$work/bands.png" --width 400 --height 300 --cloud "$work/deck.
 bands=$(picture bands "$work/bands.png" 0 0.3 1 0.6)
 check "$bands < 0.9" "raytrace: the deck over the horizon shows bands (row-to-row second difference $bands)"
 
-# No hatching: the ray-traced example at 25 degrees. The march's start, jittered per pixel by a
-# pattern that repeats along pixel offsets, would draw regular lines over the clouds: one frequency
-# of the pixel-scale pattern far above the rest of its ring (over 100 with such a pattern, 10-55
-# with blue noise).
+# No hatching: the ray-traced example at 25 degrees, one frame (the pattern is a frame's; averaged
+# frames leave smooth gradients, whose 8-bit steps this measure would take for a pattern). The
+# march's start, jittered per pixel by a pattern that repeats along pixel offsets, would draw
+# regular lines over the clouds: one frequency of the pixel-scale pattern far above the rest of its
+# ring (over 100 with such a pattern, 10-55 with blue noise).
 run render --out "$work/hatching.png" --width 320 --height 240 --cloud "$work/cloudy.cloud.xml" \
-    --technique raytrace --look-elevation 25
+    --technique raytrace --look-elevation 25 --samples 1
 [ "$status" -eq 0 ] || fail "render of the hatching scene exits $status"
 for at in "0.1 0.1" "0.4 0.15" "0.6 0.2"; do
     # shellcheck disable=SC2086 # X Y
@@ -151,16 +152,33 @@ for at in "0.1 0.1" "0.4 0.15" "0.6 0.2"; do
     check "$peak < 80" "raytrace: a regular pattern over the clouds at $at (peak $peak)"
 done
 
-# One cloud in every technique: a deck with every cell cloud seen at 25 degrees shows its holes
-# where the noise puts them, the same in the ray-traced and the slice picture.
+# One cloud in every technique: a deck with every cell cloud, seen straight up and at 25 degrees,
+# shows its holes where the noise puts them, the same in the ray-traced and the slice picture
+# (each the mean of the default number of frames).
 "$cli" props "$work/deck.cloud.xml" set Humidity=1 --out "$work/full-deck.cloud.xml" > /dev/null || fail "fill the deck"
-for technique in raytrace slice; do
-    run render --out "$work/full-deck-$technique.png" --width 320 --height 240 --cloud "$work/full-deck.cloud.xml" \
-        --technique $technique --look-elevation 25
-    [ "$status" -eq 0 ] || fail "render of the full deck ($technique) exits $status"
+for elevation in 90 25; do
+    for technique in raytrace slice; do
+        run render --out "$work/full-deck-$technique-$elevation.png" --width 320 --height 240 \
+            --cloud "$work/full-deck.cloud.xml" --technique $technique --look-elevation $elevation
+        [ "$status" -eq 0 ] || fail "render of the full deck ($technique, $elevation degrees) exits $status"
+    done
+    ncc=$(picture ncc "$work/full-deck-raytrace-$elevation.png" "$work/full-deck-slice-$elevation.png" 0 0 1 1)
+    check "$ncc >= 0.85" "raytrace and slice show different clouds of one deck at $elevation degrees (correlation $ncc)"
 done
-ncc=$(picture ncc "$work/full-deck-raytrace.png" "$work/full-deck-slice.png" 0 0 1 1)
-check "$ncc >= 0.85" "raytrace and slice show different clouds of one deck (correlation $ncc)"
+
+# Converged exports: a screenshot with the default number of frames is within 40 dB of one with
+# 256, for each technique (the example at 25 degrees; a single frame is 19-31 dB off).
+for technique in raytrace slice realtime; do
+    for samples in default 256; do
+        count=()
+        [ "$samples" = default ] || count=(--samples "$samples")
+        run render --screenshot "$work/converged-$technique-$samples.png" --width 240 --height 180 \
+            --cloud "$work/cloudy.cloud.xml" --technique $technique --look-elevation 25 "${count[@]}"
+        [ "$status" -eq 0 ] || fail "screenshot of the example ($technique, $samples samples) exits $status"
+    done
+    psnr=$(picture psnr "$work/converged-$technique-default.png" "$work/converged-$technique-256.png")
+    check "$psnr >= 40" "$technique: the default screenshot is not converged ($psnr dB against 256 frames)"
+done
 
 # A lit cloud is brighter on the sun's side: looking up steeply toward the sun's azimuth, the bottom
 # of the picture faces the sun, the top the far side of the zenith.
