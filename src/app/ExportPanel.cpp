@@ -12,10 +12,12 @@
 #include <wx/hyperlink.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
+#include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <system_error>
@@ -124,12 +126,14 @@ ExportPanel::ExportPanel(wxWindow* parent, NephoraOptions& options, nephora::sce
     for (const int id : {IdSaveSkyGradient, IdSaveCubeMap, IdSaveScreenshot})
         Bind(wxEVT_BUTTON, &ExportPanel::OnSave, this, id);
     Bind(wxEVT_RADIOBOX, &ExportPanel::OnDynamicRange, this, IdDynamicRange);
+    Bind(wxEVT_SPINCTRL, &ExportPanel::OnSamples, this, IdExportSamples);
     Bind(wxEVT_BUTTON, &ExportPanel::OnLocateAssembler, this, IdLocateAssembler);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Controls
 //
+//   Samples [32]
 //   ┌ Sky Gradient ──────────────────────────┐
 //   │ [name                   ] [Save] [...] │
 //   │ Height [128] Width [128] [type]        │
@@ -179,6 +183,16 @@ void ExportPanel::BuildControls() {
     };
     const int gap = wxSizerFlags::GetDefaultBorder();
     auto* pane = new wxBoxSizer(wxVERTICAL);
+
+    m_Samples = new wxSpinCtrl(this, IdExportSamples, "", wxDefaultPosition, wxSize(NameWidth, -1), wxSP_ARROW_KEYS, 1,
+                               static_cast<int>(NephoraOptions::MaxExportSamples), 32);
+    m_Samples->SetName("Samples");
+    m_Samples->SetToolTip("Frames averaged into each cube-map face and screenshot: the more, the smoother the "
+                          "clouds (1 draws a single frame, as the view shows it).");
+    auto* samples = new wxBoxSizer(wxHORIZONTAL);
+    samples->Add(new wxStaticText(this, wxID_ANY, "Samples"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    samples->Add(m_Samples, 0, wxALIGN_CENTER_VERTICAL);
+    pane->Add(samples, 0, wxLEFT | wxRIGHT | wxTOP, gap);
 
     auto* gradient = new wxStaticBoxSizer(wxVERTICAL, this, "Sky Gradient");
     gradient->Add(nameRow(m_SkyGradientName, IdSkyGradientName, "Filename for saved sky gradient texture",
@@ -267,6 +281,7 @@ void ExportPanel::FillFromOptions() {
     for (const SwitchControl& box : CheckBoxes)
         static_cast<wxCheckBox*>(FindWindow(box.id))->SetValue(m_Options.*box.option);
     m_DynamicRange->SetSelection(m_Options.hdrExport ? 1 : 0);
+    m_Samples->SetValue(static_cast<int>(m_Options.exportSamples));
 }
 
 void ExportPanel::FillImageTypes() {
@@ -329,6 +344,11 @@ void ExportPanel::OnDynamicRange(wxCommandEvent& event) {
     if (m_Options.hdrExport)
         m_Options.hdrBits = 16;
     FillImageTypes();
+}
+
+void ExportPanel::OnSamples(wxSpinEvent& event) {
+    m_Options.exportSamples =
+        static_cast<unsigned>(std::clamp(event.GetPosition(), 1, int(NephoraOptions::MaxExportSamples)));
 }
 
 void ExportPanel::OnLocateAssembler(wxCommandEvent&) {
@@ -399,6 +419,7 @@ void ExportPanel::SaveScreenshot() {
         return ShowFailure(Result::Failure(path, "the screenshot has no file name"));
     for (unsigned number = 1; FileExists(path); ++number)
         path = InFolder(folder, base + std::to_string(number) + extension);
+    view->SetExportSamples(m_Options.exportSamples);
     if (const Result saved = view->Screenshot(path, m_Options.hdrExport); !saved)
         ShowFailure(saved);
 }
@@ -429,6 +450,7 @@ void ExportPanel::SaveCubeMap() {
         if (!m_Options.includeSkyColour)
             view->SetCloudRaytrace(false);
         view->SetRealTimeClouds(false);
+        view->SetExportSamples(m_Options.exportSamples);
         const velk::visual::representation::ShaderOptions* shader = view->GetShaderOptions();
         const float exposure = m_Options.applyExposure && shader ? shader->GetSunlightMultiplier() : 1.0f;
         rendered = view->SaveCloudTexture(InFolder(folder, base + "." + extension), m_Options.includeSkyColour,

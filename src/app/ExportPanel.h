@@ -12,6 +12,8 @@ class wxCheckBox;
 class wxCommandEvent;
 class wxHyperlinkEvent;
 class wxRadioBox;
+class wxSpinCtrl;
+class wxSpinEvent;
 class wxTextCtrl;
 
 namespace nephora::scene {
@@ -64,7 +66,8 @@ public:
         IdScreenshotName = 10108,
         IdSaveScreenshot = 10109,
         IdScreenshotType = 10110,
-        IdApplyExposure = 10111
+        IdApplyExposure = 10111,
+        IdExportSamples = 10112
     };
     static constexpr int PaneId = 10089;
     // The largest sky gradient, in texels along either side: it is computed in memory whole.
@@ -72,7 +75,8 @@ public:
 
     ExportPanel(wxWindow* parent, NephoraOptions& options, nephora::scene::Scene& scene, ExportServices services);
 
-    // Shows the options in the controls: the three base names, the switches and the dynamic range.
+    // Shows the options in the controls: the three base names, the switches, the dynamic range and
+    // the samples.
     // HDR bits other than 32 become 16 here (32 bits come only from the options file).
     void FillFromOptions();
     // Fills the image-type choices: "jpg" and "tga" with the option's type selected, or in HDR
@@ -97,6 +101,7 @@ private:
     void OnImageType(wxCommandEvent& event);
     void OnCheckBox(wxCommandEvent& event);
     void OnDynamicRange(wxCommandEvent& event);
+    void OnSamples(wxSpinEvent& event);
     void OnSave(wxCommandEvent& event);
     void OnLocateAssembler(wxCommandEvent& event);
     void OnAssemblerHelp(wxHyperlinkEvent& event);
@@ -105,6 +110,7 @@ private:
     nephora::scene::Scene& m_Scene;
     ExportServices m_Services;
 
+    wxSpinCtrl* m_Samples = nullptr;
     wxTextCtrl* m_SkyGradientName = nullptr;
     wxTextCtrl* m_SkyGradientHeight = nullptr;
     wxTextCtrl* m_SkyGradientWidth = nullptr;

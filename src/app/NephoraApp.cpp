@@ -73,6 +73,8 @@ bool NephoraApp::OnInit() {
 
     m_OptionsPath = velk::base::EnvironmentVariables::GetWorkingDirectory() + "/" + NephoraOptions::FileName;
     (void)m_Options.Load(m_OptionsPath); // a missing or damaged file leaves the defaults
+    m_AddedOptionsPath = velk::base::EnvironmentVariables::GetWorkingDirectory() + "/" + NephoraOptions::AddedFileName;
+    (void)m_Options.LoadAdded(m_AddedOptionsPath);
     if (!line.document.empty())
         m_Options.strings[NephoraOptions::CurrentDocumentPath] = line.document;
 
@@ -104,6 +106,9 @@ int NephoraApp::OnExit() {
     delete wxConfigBase::Set(nullptr);
     if (!m_OptionsPath.empty())
         if (const velk::base::Result saved = m_Options.Save(m_OptionsPath); !saved)
+            std::cerr << "nephora: the options " << saved.Message() << '\n';
+    if (!m_AddedOptionsPath.empty())
+        if (const velk::base::Result saved = m_Options.SaveAdded(m_AddedOptionsPath); !saved)
             std::cerr << "nephora: the options " << saved.Message() << '\n';
     return 0;
 }

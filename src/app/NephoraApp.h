@@ -23,6 +23,7 @@ public:
 private:
     NephoraOptions m_Options;
     std::string m_OptionsPath;
+    std::string m_AddedOptionsPath; // the options added since the file above was laid out
 };
 
 wxDECLARE_APP(NephoraApp);

@@ -340,6 +340,7 @@ void NephoraFrame::StartUp() {
     node.SetAlwaysDraw(true);
     m_MainPane->FillRenderControls();
     node.SetSkyTextureSize(static_cast<unsigned>(std::clamp(m_Options.skyTextureSize, 8, 2048)));
+    node.SetExportSamples(m_Options.exportSamples);
 
     OpenStartUpDocument();
 

@@ -1,6 +1,7 @@
 #include "app/NephoraOptions.h"
 
 #include "base/Files.h"
+#include "base/TextFunctions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,4 +129,31 @@ velk::base::Result NephoraOptions::Load(const std::string& path) {
 
 velk::base::Result NephoraOptions::Save(const std::string& path) const {
     return velk::base::WriteStreamAtomically(path, [this](std::ostream& file) { Write(file); });
+}
+
+void NephoraOptions::ReadAdded(std::istream& stream) {
+    std::string line;
+    for (bool more = true; more;) {
+        more = ReadLine(stream, line); // the last line may lack its "\n"
+        if (const std::size_t equals = line.find('='); equals != std::string::npos) {
+            const std::string name = line.substr(0, equals);
+            const std::optional<unsigned> value = velk::base::WholeUnsigned(line.substr(equals + 1));
+            if (name == "ExportSamples" && value && *value >= 1 && *value <= MaxExportSamples)
+                exportSamples = *value;
+        }
+    }
+}
+
+void NephoraOptions::WriteAdded(std::ostream& stream) const { stream << "ExportSamples=" << exportSamples << '\n'; }
+
+velk::base::Result NephoraOptions::LoadAdded(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return velk::base::Result::Failure(path, "cannot be opened");
+    ReadAdded(file);
+    return {};
+}
+
+velk::base::Result NephoraOptions::SaveAdded(const std::string& path) const {
+    return velk::base::WriteStreamAtomically(path, [this](std::ostream& file) { WriteAdded(file); });
 }

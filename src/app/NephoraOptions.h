@@ -71,4 +71,19 @@ struct NephoraOptions {
     // there.
     velk::base::Result Load(const std::string& path);
     velk::base::Result Save(const std::string& path) const;
+
+    // Options added since the layout above was fixed, kept in a file of their own beside it,
+    // "NephoraSettings.txt": one "Name=Value" line each. A name not known, a line without "=" and
+    // a value that is not wholly a number in range are passed over; what is not read keeps its
+    // default.
+    //   ExportSamples   frames averaged into each cube face and screenshot (the view's export
+    //                   samples), 1 … 1024
+    static constexpr const char* AddedFileName = "NephoraSettings.txt";
+    static constexpr unsigned MaxExportSamples = 1024;
+    unsigned exportSamples = 32;
+
+    void ReadAdded(std::istream& stream);
+    void WriteAdded(std::ostream& stream) const;
+    velk::base::Result LoadAdded(const std::string& path);
+    velk::base::Result SaveAdded(const std::string& path) const;
 };

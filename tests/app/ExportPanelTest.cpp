@@ -20,6 +20,7 @@
 #include <wx/panel.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -324,6 +325,37 @@ TEST_F(ExportPanelTest, CheckBoxesEditTheirSwitches) {
             EXPECT_EQ(options.*c.option, checked);
         }
     }
+}
+
+// The samples: shown from the options, edited by the control, and given to the view for each
+// screenshot and cube map.
+TEST_F(ExportPanelTest, TheSamplesControlSetsTheFramesOfEachExport) {
+    OgreViewNode& view = StartView();
+    EXPECT_EQ(NephoraOptions().exportSamples, OgreViewNode::DefaultExportSamples);
+    options.exportSamples = 5;
+    options.hdrExport = false;
+    MakePanel();
+    auto* samples = Control<wxSpinCtrl>(ExportPanel::IdExportSamples);
+    ASSERT_NE(samples, nullptr);
+    EXPECT_EQ(samples->GetValue(), 5);
+    EXPECT_EQ(samples->GetMin(), 1);
+    EXPECT_EQ(samples->GetMax(), 1024);
+    EXPECT_FALSE(samples->GetToolTipText().empty());
+
+    samples->SetValue(3);
+    wxSpinEvent changed(wxEVT_SPINCTRL, samples->GetId());
+    changed.SetEventObject(samples);
+    changed.SetPosition(3);
+    samples->GetEventHandler()->ProcessEvent(changed);
+    EXPECT_EQ(options.exportSamples, 3u);
+
+    fs::create_directory("Saved Skies");
+    ASSERT_TRUE(Click(10109));
+    EXPECT_TRUE(failures.empty()) << failures.front().Message();
+    EXPECT_EQ(view.GetExportSamples(), 3u);
+    options.exportSamples = 2;
+    ASSERT_TRUE(Click(10097));
+    EXPECT_EQ(view.GetExportSamples(), 2u);
 }
 
 TEST_F(ExportPanelTest, DynamicRangeDecidesTheImageTypes) {

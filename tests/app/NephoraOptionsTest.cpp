@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -44,6 +45,34 @@ TEST(NephoraOptionsFile, WhatIsWrittenReadsBack) {
     EXPECT_EQ(Bytes(read), Bytes(written));
     EXPECT_EQ(read.hdrBits, 32);
     EXPECT_EQ(read.sunFlareBrightness, 1.0f);
+}
+
+// The options added since the layout was fixed, in a file of their own: what is wholly a number in
+// range is read, anything else passed over.
+TEST(NephoraOptionsFile, TheAddedOptionsReadWhatTheyKnow) {
+    const std::pair<const char*, unsigned> cases[] = {
+        {"ExportSamples=8\n", 8},
+        {"Other=5\nExportSamples=12", 12}, // the last line without its "\n"
+        {"ExportSamples=1024\n", 1024},
+        {"ExportSamples=0\n", 32},
+        {"ExportSamples=1025\n", 32},
+        {"ExportSamples=8x\n", 32},
+        {"ExportSamples=-4\n", 32},
+        {"ExportSamples\n", 32},
+        {"", 32},
+    };
+    for (const auto& [text, samples] : cases) {
+        std::istringstream stream(text);
+        NephoraOptions read;
+        read.ReadAdded(stream);
+        EXPECT_EQ(read.exportSamples, samples) << text;
+    }
+    NephoraOptions written;
+    written.exportSamples = 7;
+    std::ostringstream out;
+    written.WriteAdded(out);
+    EXPECT_EQ(out.str(), "ExportSamples=7\n");
+    EXPECT_EQ(Bytes(written), Bytes(NephoraOptions())) << "the options file keeps its layout";
 }
 
 // Damage: the fields before it are read, the rest keep their defaults; nothing crashes.
