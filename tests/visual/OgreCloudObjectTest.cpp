@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,13 @@ TEST_F(OgreCloudObject, EveryObjectNamesItsResourcesWithOneMoreUnderscore) {
     Ogre::TexturePtr noise2D = textures.getByName(CloudRenderer::Noise2DTextureName, "General");
     ASSERT_TRUE(noise3D && noise2D);
     EXPECT_EQ(noise3D->getDepth(), 64u);
+    // The noise's directions keep more than 5 bits (32 levels), whose steps show at cloud edges.
+    std::vector<std::uint32_t> directions(64 * 64 * 64);
+    noise3D->getBuffer()->blitToMemory(Ogre::PixelBox(64, 64, 64, Ogre::PF_A8R8G8B8, directions.data()));
+    std::set<std::uint32_t> reds;
+    for (const std::uint32_t texel : directions)
+        reds.insert((texel >> 16) & 0xFF);
+    EXPECT_GT(reds.size(), 64u);
     EXPECT_EQ(noise2D->getWidth(), 1024u);
     EXPECT_FALSE(first.GetLightResponseTexture()) << "made by the first UpdateLightResponse";
 }

@@ -59,8 +59,11 @@ std::string s_RealtimeVertexProgramSuffix;
 std::string s_RealtimeFragmentProgramSuffix;
 
 // Formats and usages as OGRE 1.4 numbered them.
-constexpr int VolumeFormat = 8;        // 16-bit A4R4G4B4
-constexpr int Noise3DFormat = 9;       // 16-bit A1R5G5B5
+constexpr int VolumeFormat = 8; // 16-bit A4R4G4B4
+// The 3D noise was designed as 16-bit A1R5G5B5; its 5-bit directions move the cloud's edges in
+// visible steps (the filtering is not the cause: a float texture of the same texels draws the
+// same picture), so it keeps 8 bits a direction.
+constexpr int Noise3DFormat = 12;      // 32-bit A8R8G8B8
 constexpr int Noise2DFormat = 12;      // 32-bit A8R8G8B8
 constexpr int LightResponseFormat = 1; // 8-bit luminance
 constexpr int DynamicWriteOnly = 6;
@@ -216,18 +219,16 @@ void OgreCloudObject::MakeNoiseTextures() {
     Ogre::TexturePtr noise3D =
         textures.createManual(Noise3DTextureName, Group, Ogre::TEX_TYPE_3D, 64, 64, 64, 0,
                               PixelFormatFromOgre14(Noise3DFormat), TextureUsageFromOgre14(StaticWriteOnlyAutoMipmap));
-    std::vector<unsigned char> texels(64 * 64 * 64 * 2);
-    // A1R5G5B5: red 0x7C00, green 0x03E0, blue 0x001F, alpha 0x8000.
-    TextureGenerator::SetBits(0x7C00, 0x03E0, 0x001F, 0x8000, 2);
+    std::vector<unsigned char> texels(64 * 64 * 64 * 4);
+    TextureGenerator::SetBits(0xFF0000, 0xFF00, 0xFF, 0xFF000000, 4);
     TextureGenerator::Make3DNoiseTexture(texels.data(), 64, 6);
-    noise3D->getBuffer()->blitFromMemory(Ogre::PixelBox(64, 64, 64, Ogre::PF_A1R5G5B5, texels.data()));
+    noise3D->getBuffer()->blitFromMemory(Ogre::PixelBox(64, 64, 64, Ogre::PF_A8R8G8B8, texels.data()));
 
     RemoveTexture(Noise2DTextureName);
     Ogre::TexturePtr noise2D =
         textures.createManual(Noise2DTextureName, Group, Ogre::TEX_TYPE_2D, 1024, 1024, Ogre::MIP_UNLIMITED,
                               PixelFormatFromOgre14(Noise2DFormat), TextureUsageFromOgre14(StaticWriteOnlyAutoMipmap));
     texels.assign(1024 * 1024 * 4, 0);
-    TextureGenerator::SetBits(0xFF0000, 0xFF00, 0xFF, 0xFF000000, 4);
     TextureGenerator::Make2DNoiseTexture(texels.data(), 1024, 32, 8);
     noise2D->getBuffer()->blitFromMemory(Ogre::PixelBox(1024, 1024, 1, Ogre::PF_A8R8G8B8, texels.data()));
 

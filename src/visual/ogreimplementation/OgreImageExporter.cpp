@@ -482,14 +482,14 @@ base::Result OgreImageExporter::CreateSkyCube(std::string path, bool hdr, bool i
                     for (int b = 0; b < burst->getNumBillboards(); ++b)
                         burst->getBillboard(b)->setColour(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 0.0f));
             }
-            // Each frame of the face: drawn, its share of the progress shown; the render can be
-            // cancelled between the frames of an average.
+            // Each frame of the face, drawn; the render can be cancelled between the frames of an
+            // average. The progress moves in twelfths: the face drawn, the face written.
             const auto drawFace = [&](unsigned sample) {
                 if (sample > 0 && progress && progress->IsCancelled(&m_View))
                     return base::Result::Failure(file, OgreViewNode::CancelledReason);
                 Ogre::Root::getSingleton().renderOneFrame();
-                if (progress)
-                    progress->SetProgress(&m_View, (2.0f * float(i) + float(sample + 1) / float(samples)) / 12.0f);
+                if (progress && sample + 1 == samples)
+                    progress->SetProgress(&m_View, static_cast<float>(2 * i + 1) / 12.0f);
                 if (view->GetTexturesLost())
                     return base::Result::Failure(file, "the engine lost the rendered picture");
                 return base::Result();
