@@ -23,6 +23,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <OgreCompositionPass.h>
+#include <OgreCompositionTargetPass.h>
+#include <OgreCompositionTechnique.h>
+#include <OgreCompositor.h>
+#include <OgreCompositorChain.h>
+#include <OgreCompositorInstance.h>
+#include <OgreCompositorManager.h>
 #include <OgreHighLevelGpuProgram.h>
 #include <OgreHighLevelGpuProgramManager.h>
 #include <OgreMaterialManager.h>
@@ -484,6 +491,54 @@ const bool CubeRegistered = [] {
     return nephora::bench::RegisterRatio(
         {"cube_vs_frames", "cube_export_1024/per_face/iterations:" + std::to_string(Exports) + "/manual_time",
          "cube_export_1024/frame/iterations:" + std::to_string(Frames) + "/manual_time", "<=", 1.5});
+}();
+
+// Frames of the still slice view while it refines itself (each frame blended into the mean of
+// the frames before), against the same frames drawn by an "HDR" compositor without the mean (the
+// tone map reading the scene, as before the refinement). The compositor is changed for good: these
+// run last.
+void RefiningFrames(benchmark::State& state, bool refining) {
+    Scene* scene = PreparedScene(state, 800, 600, "slice");
+    if (!scene)
+        return;
+    OgreViewNode& view = *scene->view;
+    if (refining) {
+        view.SetExportSamples(OgreViewNode::MaxExportSamples);
+    } else {
+        using velk::visual::ogreimplementation::OgreViewNodeTestAccess;
+        Ogre::CompositorInstance* instance = OgreViewNodeTestAccess::HDRCompositor(view);
+        if (!instance) {
+            state.SkipWithError("the view has no HDR compositor");
+            return;
+        }
+        Ogre::CompositionTechnique* technique = instance->getCompositor()->getTechnique(0);
+        const auto& targets = technique->getTargetPasses();
+        for (std::size_t t = 0; t < targets.size(); ++t)
+            if (targets[t]->getOutputName() == "rt_mean") {
+                technique->removeTargetPass(t);
+                break;
+            }
+        for (Ogre::CompositionTargetPass* target : technique->getTargetPasses())
+            for (Ogre::CompositionPass* pass : target->getPasses())
+                if (pass->getType() == Ogre::CompositionPass::PT_RENDERQUAD && pass->getInput(0).name == "rt_mean")
+                    pass->setInput(0, "rt_scene");
+        instance->getChain()->_markDirty();
+    }
+    for (int settle = 0; settle < SettleFrames; ++settle)
+        Step(*scene);
+    TimeFrames(state, *scene, Measure::Frame);
+}
+
+const bool RefiningRegistered = [] {
+    constexpr int Frames = 8;
+    for (const bool refining : {true, false})
+        benchmark::RegisterBenchmark(refining ? "view/refining_frame" : "view/plain_frame", RefiningFrames, refining)
+            ->UseManualTime()
+            ->Iterations(Frames)
+            ->Unit(benchmark::kMillisecond);
+    const std::string suffix = "/iterations:" + std::to_string(Frames) + "/manual_time";
+    return nephora::bench::RegisterRatio(
+        {"view_refining_frame_vs_plain", "view/refining_frame" + suffix, "view/plain_frame" + suffix, "<=", 1.1});
 }();
 
 } // namespace

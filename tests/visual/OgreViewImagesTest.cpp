@@ -11,6 +11,7 @@
 #include "graph/standardnodes/ShowProgressInterface.h"
 #include "sky/SkyNode.h"
 #include "sky/TextureGenerator.h"
+#include "visual/ogreimplementation/OgreHDRListener.h"
 #include "visual/ogreimplementation/OgreLensFlare.h"
 #include "visual/ogreimplementation/OgreSkyRendering.h"
 #include "visual/ogreimplementation/OgreView.h"
@@ -611,6 +612,46 @@ TEST_F(OgreViewImages, ScreenshotsHaveTheViewsSizeInEightBitOrFloat) {
     EXPECT_TRUE(Written(view->Screenshot("shot.hdr", true)));
     EXPECT_EQ(Identify(directory.Path() / "shot.hdr"), "160 120 HDR rgb");
     EXPECT_FALSE(view->GetView()->GetMainSceneManager()->hasCamera("screenshotCam"));
+}
+
+// The still view refines itself: frame by frame up to the export samples, counted on the display,
+// and from the frame as drawn again once the camera moves. A screenshot of the refined view is what
+// the window shows (the same mean of the same frames), within one level.
+TEST_F(OgreViewImages, TheStillViewRefinesItselfAndStartsAgainWhenTheCameraMoves) {
+    ASSERT_TRUE(view->GetHDR());
+    view->SetExportSamples(4);
+    const auto look = [&](float east) {
+        camera->LookInDirection(math::Vector3(east, 1.0f, 0.3f), math::Vector3(0.0f, 0.0f, 1.0f));
+    };
+    look(0.0f);
+    std::vector<unsigned> counts;
+    std::vector<std::string> texts;
+    for (int step = 0; step < 6; ++step) {
+        view->TimeStep(1.0f / 30);
+        counts.push_back(view->GetRefinedFrames());
+        texts.push_back(Access::RefiningText(*view));
+    }
+    // (The view's camera follows the scene's a frame later: the move may show in two frames.)
+    EXPECT_EQ(counts.front(), 1u);
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << ::testing::PrintToString(counts);
+    EXPECT_EQ(counts.back(), 4u);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Refining: 2 of 4"), texts.end());
+    EXPECT_EQ(texts.back(), " ") << "a refined view says nothing";
+    EXPECT_FLOAT_EQ(Access::HDRListener(*view)->GetAccumulationWeight(), 0.0f) << "the mean is kept";
+
+    const std::vector<std::uint8_t> window = view->GetView()->ReadWindowPixels().rgb;
+    ASSERT_TRUE(Written(view->Screenshot("refined.png", false)));
+    const std::vector<std::uint8_t> shot = ReadRGB(directory.Path() / "refined.png");
+    ASSERT_EQ(shot.size(), window.size());
+    int largest = 0;
+    for (std::size_t i = 0; i < shot.size(); ++i)
+        largest = std::max(largest, std::abs(int(shot[i]) - int(window[i])));
+    EXPECT_LE(largest, 1);
+
+    look(0.5f);
+    view->TimeStep(1.0f / 30);
+    EXPECT_EQ(view->GetRefinedFrames(), 1u);
+    EXPECT_FLOAT_EQ(Access::HDRListener(*view)->GetAccumulationWeight(), 1.0f) << "the moved view shows its frame";
 }
 
 } // namespace

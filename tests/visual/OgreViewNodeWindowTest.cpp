@@ -135,6 +135,8 @@ TEST_F(OgreViewNodeWindow, DrawsTheSkyOnceAndThenNothingWhileNothingChangesUnles
 TEST_F(OgreViewNodeWindow, AChangedSkyTimeRedrawsAndRelightsOnce) {
     Scene scene;
     ASSERT_TRUE(scene.view->HasView());
+    // One frame a picture: a view that refines itself draws its frames of refinement after it.
+    scene.view->SetExportSamples(1);
     FrameCounter counter(scene.Window());
     scene.Settle(counter);
     EXPECT_FALSE(scene.view->CheckForRedraw());

@@ -77,6 +77,12 @@ OgreView::WindowPixels ReadAveragedWindow(scene::Scene& scene) {
     const unsigned samples = view.GetExportSamples();
     if (samples <= 1)
         return view.GetView()->ReadWindowPixels();
+    // A view that refines itself takes the mean before its tone map: it is drawn until it has.
+    for (unsigned frame = 0; frame <= samples && view.GetRefinedFrames() > 0; ++frame) {
+        if (view.GetRefinedFrames() >= samples)
+            return view.GetView()->ReadWindowPixels();
+        scene.IdleStep();
+    }
     OgreView::WindowPixels mean;
     std::vector<std::uint32_t> sum;
     for (unsigned k = 0; k < samples; ++k) {

@@ -45,7 +45,8 @@ std::unique_ptr<scene::Scene> AssembleViewerScene(const ViewerSceneOptions& opti
 // are enabled: the cloud is generated, and lit for the sky's sun, before it is drawn.
 void RunViewerFrames(scene::Scene& scene, int frames);
 // What the window shows: with the view's ExportSamples above 1, the mean of that many frames drawn
-// with the clouds' jitter moved between them (8-bit, rounded once).
+// with the clouds' jitter moved between them: the view's own (with HDR: before the tone map), or
+// else the mean of the window's frames (8-bit, rounded once).
 velk::visual::ogreimplementation::OgreView::WindowPixels ReadAveragedWindow(scene::Scene& scene);
 
 } // namespace nephora::cli

@@ -13,6 +13,7 @@ namespace {
 
 constexpr Ogre::uint32 VerticalBlurPass = 700;
 constexpr Ogre::uint32 HorizontalBlurPass = 701;
+constexpr Ogre::uint32 AccumulationPass = 850;
 constexpr Ogre::uint32 ExposurePasses[] = {88, 600, 800, 994};
 constexpr int SideTaps = 7;
 constexpr float BloomDeviation = 3.0f; // texels
@@ -83,15 +84,16 @@ void OgreHDRListener::notifyMaterialRender(Ogre::uint32 passId, Ogre::MaterialPt
     bool exposurePass = false;
     for (Ogre::uint32 id : ExposurePasses)
         exposurePass = exposurePass || id == passId;
-    if (!exposurePass)
+    if (!exposurePass && passId != AccumulationPass)
         return;
     material->load();
     Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
     if (!pass || !pass->hasFragmentProgram())
         return;
     const Ogre::GpuProgramParametersSharedPtr params = pass->getFragmentProgramParameters();
-    if (params->_findNamedConstantDefinition("exposure"))
-        params->setNamedConstant("exposure", m_Exposure);
+    const char* name = exposurePass ? "exposure" : "weight";
+    if (params->_findNamedConstantDefinition(name))
+        params->setNamedConstant(name, exposurePass ? m_Exposure : m_AccumulationWeight);
 }
 
 } // namespace velk::visual::ogreimplementation

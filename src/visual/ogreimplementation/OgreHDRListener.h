@@ -35,6 +35,10 @@ public:
         m_ViewportHeight = height;
     }
     void SetExposure(float exposure) { m_Exposure = exposure; }
+    // The weight of the next frame in the running mean the view shows: 1 shows the frame alone
+    // (the default), 1 / k makes it the k-th frame of the mean, 0 keeps the mean as it is.
+    void SetAccumulationWeight(float weight) { m_AccumulationWeight = weight; }
+    float GetAccumulationWeight() const { return m_AccumulationWeight; }
 
     int GetViewportWidth() const { return m_ViewportWidth; }
     int GetViewportHeight() const { return m_ViewportHeight; }
@@ -46,6 +50,7 @@ public:
 
 private:
     Ogre::CompositorInstance* m_Instance = nullptr;
+    float m_AccumulationWeight = 1.0f;
     int m_ViewportWidth = 0;
     int m_ViewportHeight = 0;
     int m_BloomTexelSize = 0;

@@ -170,7 +170,17 @@ base::Result OgreImageExporter::Screenshot(const std::string& path, bool hdrFile
             }
         }
         base::Result written;
-        if (samples > 1) {
+        if (samples > 1 && listener) {
+            // Tone-mapped by the compositor: its running mean takes the frames before the tone
+            // map, as the view's own refinement does, and the last frame shows the mean.
+            for (unsigned k = 0; k < samples; ++k) {
+                m_View.SetCloudJitterOffset(OgreViewNode::JitterOffsetOfFrame(k));
+                listener->SetAccumulationWeight(1.0f / static_cast<float>(k + 1));
+                target->update();
+            }
+            m_View.SetCloudJitterOffset(0.0f);
+            written = WriteTextureToFile(texture, path, fileFormat);
+        } else if (samples > 1) {
             written = WriteMeanOfFrames(
                 texture, samples,
                 [&](unsigned) {

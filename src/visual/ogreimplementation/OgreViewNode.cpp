@@ -12,6 +12,7 @@
 #include "visual/ogreimplementation/OgreImageExporter.h"
 #include "visual/ogreimplementation/OgreImageWriter.h"
 #include "visual/ogreimplementation/OgreLensFlare.h"
+#include "visual/ogreimplementation/OgreOSDObject.h"
 #include "visual/ogreimplementation/OgreSkyPresenter.h"
 #include "visual/ogreimplementation/OgreView.h"
 
@@ -240,8 +241,63 @@ bool OgreViewNode::TimeStep(float seconds) {
         m_LensFlare->SetSunOffset(-10000.0f * view->GetLight()->getDerivedDirection());
         m_LensFlare->Update();
     }
+    RefineStillView();
     m_Loop.FinishFrame(m_AlwaysDraw);
     return false;
+}
+
+// Everything a frame shows that can change without a redraw being asked for.
+std::vector<float> OgreViewNode::ShownState() const {
+    std::vector<float> state;
+    const OgreView* view = GetView();
+    if (const Ogre::Camera* camera = view ? view->GetCamera() : nullptr) {
+        const Ogre::Vector3 position = camera->getDerivedPosition();
+        const Ogre::Quaternion orientation = camera->getDerivedOrientation();
+        state = {position.x, position.y, position.z, orientation.w, orientation.x, orientation.y, orientation.z};
+    }
+    state.push_back(float(m_Loop.GetWidth()));
+    state.push_back(float(m_Loop.GetHeight()));
+    if (const sky::SkyInterface* sky = m_Sky.Get())
+        state.push_back(sky->GetHourOfTheDay());
+    state.push_back(GetSunlightMultiplier());
+    for (OgreCloud* link : CloudLinks())
+        if (link->renderer) {
+            const math::Vector3 drift = link->renderer->GetPosition();
+            state.insert(state.end(), {link->renderer->GetStateBlend(), drift.x, drift.y, drift.z});
+        }
+    return state;
+}
+
+// Runs before the frame is drawn: the frame's jitter and its weight in the mean. While the mean
+// is short of its frames a redraw is asked for, so that a view that draws on demand refines too;
+// that request of its own is not a change.
+void OgreViewNode::RefineStillView() {
+    std::vector<float> shown = ShownState();
+    const bool still = shown == m_ShownState && !m_Loop.IsRedrawRequested();
+    m_ShownState = std::move(shown);
+    const bool refining = m_HDR && m_HDRListener && GetHDRCompositor();
+    if (!still || !refining)
+        m_RefinedFrames = 0;
+    float weight = 0.0f;
+    if (!refining) {
+        weight = 1.0f;
+        SetCloudJitterOffset(0.0f);
+    } else if (m_RefinedFrames < m_ExportSamples) {
+        SetCloudJitterOffset(JitterOffsetOfFrame(m_RefinedFrames));
+        ++m_RefinedFrames;
+        weight = 1.0f / float(m_RefinedFrames);
+        m_Loop.Redraw();
+    }
+    if (m_HDRListener)
+        m_HDRListener->SetAccumulationWeight(weight);
+    if (OgreOSDObject* osd = m_CameraController->GetOSD()) {
+        if (m_RefiningLine < 0)
+            m_RefiningLine = osd->AddTextLine(0.0f, -0.42f, 32.0f, OgreOSDObject::Left);
+        if (refining && m_RefinedFrames < m_ExportSamples)
+            osd->SetTextLine(m_RefiningLine, "Refining: %u of %u", m_RefinedFrames, m_ExportSamples);
+        else
+            osd->SetTextLine(m_RefiningLine, " ");
+    }
 }
 
 void OgreViewNode::Resize(int width, int height) {

@@ -283,6 +283,11 @@ public:
     // frames evenly (frame 0 at 0).
     void SetCloudJitterOffset(float offset);
     static float JitterOffsetOfFrame(unsigned k);
+    // The still view refines itself (with HDR on: the mean is kept by its compositor): while
+    // nothing that shows changes (camera, window, sky time, exposure, clouds, a redraw asked for),
+    // each frame adds one more jittered frame to the mean the window shows, up to ExportSamples.
+    // Any change starts again from the frame as drawn. The frames in the mean shown now.
+    unsigned GetRefinedFrames() const { return m_RefinedFrames; }
 
 protected:
     // The group's own stream part: nothing is written; reading it applies HDR.
@@ -383,6 +388,13 @@ private:
     bool m_SkyRebuild = false;
     std::string m_StashPath;
     unsigned m_ExportSamples = DefaultExportSamples;
+    // What showed in the last frame (see GetRefinedFrames), the frames in the mean, and the
+    // display's line that counts them.
+    std::vector<float> m_ShownState;
+    unsigned m_RefinedFrames = 0;
+    int m_RefiningLine = -1;
+    void RefineStillView();
+    std::vector<float> ShownState() const;
 
     // Declared after the frame loop, so that they leave the compositor, the cube render texture,
     // the scene and the overlays before the view's window goes.

@@ -2,7 +2,12 @@
 
 #include "visual/ogreimplementation/OgreCameraController.h"
 #include "visual/ogreimplementation/OgreImageExporter.h"
+#include "visual/ogreimplementation/OgreOSDObject.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
+
+#include <OgreTextAreaOverlayElement.h>
+
+#include <string>
 
 namespace velk::visual::ogreimplementation {
 
@@ -15,6 +20,12 @@ public:
     static OgreImageExporter& ImageExporter(const OgreViewNode& view) { return *view.m_ImageExporter; }
     static OgreLensFlare* LensFlare(const OgreViewNode& view) { return view.m_LensFlare.get(); }
     static OgreHDRListener* HDRListener(const OgreViewNode& view) { return view.m_HDRListener.get(); }
+    // The on-screen display's line that counts the frames of a refining view.
+    static std::string RefiningText(const OgreViewNode& view) {
+        const OgreOSDObject* osd = view.m_CameraController->GetOSD();
+        const Ogre::TextAreaOverlayElement* line = osd ? osd->GetTextLine(view.m_RefiningLine) : nullptr;
+        return line ? line->getCaption().asUTF8() : std::string();
+    }
     // The window's "HDR" compositor instance; none before the view's window exists.
     static Ogre::CompositorInstance* HDRCompositor(const OgreViewNode& view) { return view.GetHDRCompositor(); }
     static const OgreCloud* CloudLink(const OgreViewNode& view, const graph::meta::Node* cloud) {
