@@ -239,7 +239,8 @@ void FramesAfterExport(benchmark::State& state) {
 }
 
 // One iteration is the export of a six-face LDR cube map of CubeSize² faces (SaveCloudTexture),
-// timed per face, in the scene whose frames it is compared with.
+// timed per frame drawn (each face is the mean of the view's export samples), in the scene whose
+// frames it is compared with.
 void ExportCube(benchmark::State& state) {
     Scene* scene = PreparedScene(state, CubeSize, CubeSize, "raytrace");
     if (!scene)
@@ -257,7 +258,7 @@ void ExportCube(benchmark::State& state) {
             state.SkipWithError(written.Message().c_str());
             break;
         }
-        state.SetIterationTime(seconds / 6.0);
+        state.SetIterationTime(seconds / (6.0 * view.GetExportSamples()));
     }
     std::error_code ignored;
     std::filesystem::remove_all(directory, ignored);
@@ -479,7 +480,7 @@ const bool SamplesRegistered = [] {
 const bool CubeRegistered = [] {
     constexpr int Exports = 2;
     constexpr int Frames = 4;
-    benchmark::RegisterBenchmark("cube_export_1024/per_face", ExportCube)
+    benchmark::RegisterBenchmark("cube_export_1024/per_face_frame", ExportCube)
         ->UseManualTime()
         ->Iterations(Exports)
         ->Unit(benchmark::kMillisecond);
@@ -489,7 +490,7 @@ const bool CubeRegistered = [] {
         ->Iterations(Frames)
         ->Unit(benchmark::kMillisecond);
     return nephora::bench::RegisterRatio(
-        {"cube_vs_frames", "cube_export_1024/per_face/iterations:" + std::to_string(Exports) + "/manual_time",
+        {"cube_vs_frames", "cube_export_1024/per_face_frame/iterations:" + std::to_string(Exports) + "/manual_time",
          "cube_export_1024/frame/iterations:" + std::to_string(Frames) + "/manual_time", "<=", 1.5});
 }();
 

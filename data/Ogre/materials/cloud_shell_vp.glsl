@@ -19,8 +19,7 @@ in vec4 uv0;
 
 out vec3 worldPosition;
 out float opticalThickness;
-out float shellThickness;
-out vec3 shellRadial;   // from the shells' centre to the vertex: the way through the slab
+out vec3 slabSpan;      // the slab the shell stands for: its thickness along the way through it
 out vec3 colourLoss;
 out vec3 inscatter;
 out float towardsSunCosine;
@@ -29,8 +28,9 @@ void main() {
     gl_Position = worldViewProj * vertex;
     worldPosition = (world * vertex).xyz;
     opticalThickness = uv0.x;
-    shellThickness = uv0.y;
-    shellRadial = mat3(world) * vertex.xyz;
+    // Outwards from the shells' centre (per vertex: over a finely divided sphere the direction
+    // varies too little within a triangle to matter).
+    slabSpan = normalize(mat3(world) * vertex.xyz) * uv0.y;
     vec3 toVertex = worldPosition - cameraPosition;
     float distanceMetres = length(toVertex);
     towardsSunCosine = TowardsSun(toVertex / max(distanceMetres, 1e-3));

@@ -26,6 +26,8 @@ uniform vec4 mieShare;          // light_diffuse_colour 1
 uniform vec4 rayleighShare;     // light_specular_colour 1
 uniform float mieEccentricity;  // light_power 1
 uniform vec3 cameraPosition;
+uniform vec4 flatOrigin;        // custom 0: (volume origin - drift), metres
+uniform vec4 flatSize;          // custom 4: the volume's size, metres
 
 in vec4 vertex;
 in vec4 uv0;
@@ -40,7 +42,8 @@ out vec3 worldPosition;
 out vec3 colourLoss;
 out vec3 inscatter;
 out vec3 volumeCoordinate;
-out vec3 slice;
+out vec2 slice;
+out vec3 slabSpan;  // the slab the slice stands for along the ray, in volume coordinates
 out vec2 noiseCoordinate;
 
 void main() {
@@ -54,7 +57,11 @@ void main() {
     float mie = (1.0 - g) * (1.0 - g) / (12.566371 * pow(max(1.0 + g * g - 2.0 * g * towardsSun, 1e-4), 1.5));
     inscatter = uv1.xyz * (rayleigh * rayleighShare.rgb + mie * mieShare.rgb);
     volumeCoordinate = uv2.xyz;
-    slice = uv3.xyz;
+    slice = uv3.xy;
+    // Along the ray from the camera through the flat position, where the volume is read.
+    vec3 flatPosition = uv2.xyz * flatSize.xyz + flatOrigin.xyz;
+    vec3 perMetre = vec3(greaterThan(flatSize.xyz, vec3(0.0))) / max(flatSize.xyz, vec3(1e-3));
+    slabSpan = normalize(flatPosition - cameraPosition) * uv3.z * perMetre;
 #ifdef NOISE_2D
     noiseCoordinate = uv4.xy;
 #else
@@ -84,7 +91,8 @@ in vec3 worldPosition;
 in vec3 colourLoss;
 in vec3 inscatter;
 in vec3 volumeCoordinate;
-in vec3 slice;
+in vec2 slice;
+in vec3 slabSpan;
 in vec2 noiseCoordinate;
 
 out vec4 fragColour;
@@ -92,10 +100,7 @@ out vec4 fragColour;
 void main() {
     // A slice stands for the slab around it: each pixel reads the volume at its own depth in the
     // slab along its ray (blue-noise jitter), so that cloud edges are fine grain, not sheets.
-    vec3 flatPosition = volumeCoordinate * volumeSize.xyz + boxOrigin.xyz;
-    vec3 alongRay = normalize(flatPosition - cameraPosition) * ((PixelJitter() - 0.5) * slice.z);
-    vec3 perMetre = vec3(greaterThan(volumeSize.xyz, vec3(0.0))) / max(volumeSize.xyz, vec3(1e-3));
-    vec3 slabCoordinate = volumeCoordinate + alongRay * perMetre;
+    vec3 slabCoordinate = volumeCoordinate + slabSpan * (PixelJitter() - 0.5);
     // Noise moves the lookup by up to the fractal scale, so the cloud edges break up below the
     // grid's resolution; it moves with the cloud. It is read where the volume is read: at the
     // flat position (a curved earth only lowers where the layer shows), metres from the cloud's

@@ -25,8 +25,7 @@ uniform vec4 ambientColour;     // custom 6
 
 in vec3 worldPosition;
 in float opticalThickness;
-in float shellThickness;
-in vec3 shellRadial;
+in vec3 slabSpan;
 in vec3 colourLoss;   // the air between the eye and the shell, per vertex
 in vec3 inscatter;
 in float towardsSunCosine;
@@ -34,7 +33,7 @@ in float towardsSunCosine;
 out vec4 fragColour;
 
 void main() {
-    vec3 slabPosition = worldPosition + normalize(shellRadial) * ((PixelJitter() - 0.5) * shellThickness);
+    vec3 slabPosition = worldPosition + slabSpan * (PixelJitter() - 0.5);
     vec3 relative = slabPosition * 0.001 - boxOrigin.xyz;  // km, moving with the cloud
     // The noise moves a lookup by at most the fractal scale: beyond that from the layer, nothing
     // can show and no texture need be read.
