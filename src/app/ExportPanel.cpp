@@ -184,8 +184,9 @@ void ExportPanel::BuildControls() {
     const int gap = wxSizerFlags::GetDefaultBorder();
     auto* pane = new wxBoxSizer(wxVERTICAL);
 
-    m_Samples = new wxSpinCtrl(this, IdExportSamples, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1,
-                               static_cast<int>(NephoraOptions::MaxExportSamples), 32);
+    m_Samples =
+        new wxSpinCtrl(this, IdExportSamples, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1,
+                       static_cast<int>(NephoraOptions::MaxExportSamples), static_cast<int>(m_Options.exportSamples));
     m_Samples->SetName("Samples");
     m_Samples->SetToolTip("Frames averaged into each cube-map face and screenshot: the more, the smoother the "
                           "clouds (1 draws a single frame, as the view shows it).");

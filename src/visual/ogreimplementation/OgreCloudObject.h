@@ -68,7 +68,6 @@ public:
     float GetStateBlend() const override { return m_Blend; }
     void UpdateLightResponse(clouds::CloudInterface* cloud) override;
     void SetJitterOffset(float offset) override;
-    float GetJitterOffset() const { return m_JitterOffset; }
     // Off, every pixel samples the middle of its slab or step: the pictures without jitter, which
     // the benchmarks hold the jittered ones against. Takes effect when the materials are next made.
     void SetJitter(bool jitter) { m_Jitter = jitter; }
