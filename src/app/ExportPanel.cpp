@@ -3,6 +3,8 @@
 #include "app/BusyScope.h"
 #include "app/CubeMapAssembler.h"
 #include "scene/Scene.h"
+#include "scene/SunLightFile.h"
+#include "sky/SkyNode.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
 #include "visual/representation/ShaderOptions.h"
 
@@ -50,7 +52,8 @@ constexpr SwitchControl CheckBoxes[] = {{ExportPanel::IdIncludeSkyColour, &Nepho
                                         {ExportPanel::IdIncludeSun, &NephoraOptions::includeSun},
                                         {ExportPanel::IdMakeCubeCross, &NephoraOptions::makeCubeCross},
                                         {ExportPanel::IdMakeCubeDDS, &NephoraOptions::makeCubeDDS},
-                                        {ExportPanel::IdApplyExposure, &NephoraOptions::applyExposure}};
+                                        {ExportPanel::IdApplyExposure, &NephoraOptions::applyExposure},
+                                        {ExportPanel::IdSunFile, &NephoraOptions::writeSunFile}};
 
 template <class Control, std::size_t N> const Control* Find(const Control (&controls)[N], int id) {
     for (const Control& control : controls)
@@ -228,12 +231,16 @@ void ExportPanel::BuildControls() {
     auto* includeSun = new wxCheckBox(this, IdIncludeSun, "Include Sun");
     auto* makeCubeCross = new wxCheckBox(this, IdMakeCubeCross, "Make Cube Cross");
     auto* makeCubeDDS = new wxCheckBox(this, IdMakeCubeDDS, "Make Cube .DDS");
+    auto* sunFile = new wxCheckBox(this, IdSunFile, "Write Sun File");
     auto* switches = new wxBoxSizer(wxVERTICAL); // one column: two would not fit the pane's width
     switches->Add(tip(includeSkyColour, "Include the background sky colour in the cubemap."), 0, wxBOTTOM, 4);
     switches->Add(tip(includeSun, "Include the sun flare image in the exported sky."), 0, wxBOTTOM, 4);
     switches->Add(tip(makeCubeCross, "Use the cube-map assembler to make a vertical cross .pfm texture."), 0, wxBOTTOM,
                   4);
-    switches->Add(tip(makeCubeDDS, "Use the cube-map assembler to make a single .DDS cubemap when saved."));
+    switches->Add(tip(makeCubeDDS, "Use the cube-map assembler to make a single .DDS cubemap when saved."), 0,
+                  wxBOTTOM, 4);
+    switches->Add(tip(sunFile, "Also write <base>_sun.json: the sun's direction, colour and illuminance and the "
+                               "sky's irradiance, to set an engine's sun to match the sky."));
     cube->Add(switches, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
     const wxString ranges[] = {"&LDR", "&HDR"};
     m_DynamicRange = new wxRadioBox(this, IdDynamicRange, "Dynamic Range", wxDefaultPosition, wxDefaultSize, 2, ranges,
@@ -463,6 +470,12 @@ void ExportPanel::SaveCubeMap() {
             ShowFailure(rendered);
         return;
     }
+
+    if (velk::sky::SkyNode* sky = m_Scene.GetSky(); sky && m_Options.writeSunFile)
+        if (const Result written = nephora::scene::WriteSunLightFile(
+                nephora::scene::SunLightFilePath(InFolder(folder, base + "." + extension)), *sky);
+            !written)
+            return ShowFailure(written);
 
     nephora::app::CubeMapAssembly assembly;
     assembly.baseName = base;

@@ -67,7 +67,8 @@ public:
         IdSaveScreenshot = 10109,
         IdScreenshotType = 10110,
         IdApplyExposure = 10111,
-        IdExportSamples = 10112
+        IdExportSamples = 10112,
+        IdSunFile = 10113
     };
     static constexpr int PaneId = 10089;
     // The largest sky gradient, in texels along either side: it is computed in memory whole.

@@ -140,11 +140,15 @@ void NephoraOptions::ReadAdded(std::istream& stream) {
             const std::optional<unsigned> value = velk::base::WholeUnsigned(line.substr(equals + 1));
             if (name == "ExportSamples" && value && *value >= 1 && *value <= MaxExportSamples)
                 exportSamples = *value;
+            if (name == "SunFile" && value && *value <= 1)
+                writeSunFile = *value == 1;
         }
     }
 }
 
-void NephoraOptions::WriteAdded(std::ostream& stream) const { stream << "ExportSamples=" << exportSamples << '\n'; }
+void NephoraOptions::WriteAdded(std::ostream& stream) const {
+    stream << "ExportSamples=" << exportSamples << '\n' << "SunFile=" << (writeSunFile ? 1 : 0) << '\n';
+}
 
 velk::base::Result NephoraOptions::LoadAdded(const std::string& path) {
     std::ifstream file(path, std::ios::binary);

@@ -78,9 +78,11 @@ struct NephoraOptions {
     // default.
     //   ExportSamples   frames averaged into each cube face and screenshot (the view's export
     //                   samples), 1 … 1024
+    //   SunFile         0 or 1: a cube-map export also writes "<base>_sun.json", the sun as a light
     static constexpr const char* AddedFileName = "NephoraSettings.txt";
     static constexpr unsigned MaxExportSamples = 1024;
     unsigned exportSamples = 32;
+    bool writeSunFile = false;
 
     void ReadAdded(std::istream& stream);
     void WriteAdded(std::ostream& stream) const;

@@ -5,6 +5,7 @@
 #include "sky/Sky.h"
 
 #include <wx/calctrl.h>
+#include <wx/checkbox.h>
 #include <wx/datetime.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
@@ -102,6 +103,14 @@ wxSkyPanel::wxSkyPanel(wxWindow* parent, wxWindowID id)
                       wxSL_HORIZONTAL));
     AddToGrid(atmosphereGrid,
               MakeSliderRow(box, OzoneId, _("Ozone"), 10, 0, 100, "", _("Ozone absorption"), wxSL_HORIZONTAL));
+    m_Ground = new wxCheckBox(box, GroundId, _("Ground"));
+    m_Ground->SetToolTip(_("Show a flat, diffuse ground below the horizon, lit by the sun and the sky."));
+    atmosphereGrid->Add(m_Ground, wxSizerFlags().CenterVertical());
+    atmosphereGrid->AddSpacer(0);
+    atmosphereGrid->AddSpacer(0);
+    AddToGrid(atmosphereGrid, MakeSliderRow(box, GroundAlbedoId, _("Ground Albedo"), 25, 0, 100, "0.25",
+                                            _("Share of the light falling on the ground that it reflects."),
+                                            wxSL_HORIZONTAL));
     atmosphere->Add(atmosphereGrid, wxSizerFlags().Expand().Border(wxALL, 5));
     column->Add(atmosphere, wxSizerFlags().Expand().Border(wxALL, 5));
 
@@ -125,6 +134,7 @@ wxSkyPanel::wxSkyPanel(wxWindow* parent, wxWindowID id)
     for (const auto& [sliderId, row] : m_Rows)
         Bind(wxEVT_SLIDER, &wxSkyPanel::OnSlider, this, sliderId);
     Bind(wxEVT_CALENDAR_SEL_CHANGED, &wxSkyPanel::OnDateChanged, this, CalendarId);
+    Bind(wxEVT_CHECKBOX, &wxSkyPanel::OnGround, this, GroundId);
 }
 
 wxSkyPanel::SliderRow& wxSkyPanel::MakeSliderRow(wxWindow* parent, int id, const wxString& caption, int value,
@@ -203,6 +213,9 @@ void wxSkyPanel::Fill() {
     WriteSlider(TimezoneId, (sky.GetTimezone() + 12.0f) * 2.0f);
     WriteSlider(LatitudeId, DegreesOf(sky.GetLatitude()));
     WriteSlider(LongitudeId, DegreesOf(sky.GetLongitude()));
+    WriteSlider(GroundAlbedoId, sky.GetGroundAlbedo() * max(GroundAlbedoId));
+    m_Ground->SetValue(sky.GetGround());
+    m_Rows.at(GroundAlbedoId).slider->Enable(sky.GetGround());
 
     // The calendar numbers the days of a year from 1 (1 January), the model from 0, so the model's
     // day 0 has no date of its own here. It shows as 1 January, the nearest date, and the day the
@@ -220,6 +233,7 @@ void wxSkyPanel::Fill() {
     WriteLabel(HazeEccentricityId, NumberLabel(sky.GetMieEccentricity()));
     WriteLabel(LatitudeId, NumberLabel(DegreesOf(sky.GetLatitude())));
     WriteLabel(OzoneId, NumberLabel(sky.GetOzoneLevel()));
+    WriteLabel(GroundAlbedoId, NumberLabel(sky.GetGroundAlbedo()));
 }
 
 // v is the slider's position and f = v / max. Degrees on the sliders are radians in the model.
@@ -269,6 +283,10 @@ void wxSkyPanel::OnSlider(wxCommandEvent& event) {
         sky.SetOzoneLevel(f * 4.0f);
         WriteLabel(OzoneId, NumberLabel(sky.GetOzoneLevel()));
         break;
+    case GroundAlbedoId:
+        sky.SetGroundAlbedo(f);
+        WriteLabel(GroundAlbedoId, NumberLabel(sky.GetGroundAlbedo()));
+        break;
     case GroundHazeDensityId:
         sky.SetLowLevelHaze(f * 50.0f);
         WriteLabel(GroundHazeDensityId, NumberLabel(sky.GetLowLevelHaze()));
@@ -280,6 +298,13 @@ void wxSkyPanel::OnSlider(wxCommandEvent& event) {
     default: // the scale slider edits nothing
         break;
     }
+}
+
+void wxSkyPanel::OnGround(wxCommandEvent& event) {
+    event.Skip();
+    m_Rows.at(GroundAlbedoId).slider->Enable(m_Ground->GetValue());
+    if (m_Sky)
+        m_Sky->SetGround(m_Ground->GetValue());
 }
 
 void wxSkyPanel::OnDateChanged(wxCalendarEvent& event) {

@@ -5,6 +5,7 @@
 
 #include <map>
 
+class wxCheckBox;
 class wxCommandEvent;
 class wxSizer;
 class wxSlider;
@@ -16,7 +17,8 @@ class Sky;
 
 // The time, place and atmosphere of the sky model as hand-made controls: a group "Time and Place"
 // (clock time, calendar date, latitude, longitude, time zone), a group "Atmosphere" (air density,
-// haze density and eccentricity, ozone) and the "Ground" panel (ground haze and a unit scale).
+// haze density and eccentricity, ozone, and the ground below the horizon: a check box that shows it
+// and its albedo) and the "Ground" panel (ground haze and a unit scale).
 // Every slider row is a caption, the slider and a value label. Each slider movement, also while
 // the thumb is dragged, and each date chosen in the calendar goes straight into the bound sky;
 // labels that show a model value show it as the sky holds it after clamping.
@@ -39,7 +41,9 @@ public:
         TimezoneId = 30011,
         TimeId = 30012,
         OzoneId = 30013,
-        LongitudeId = 30014
+        LongitudeId = 30014,
+        GroundId = 30015,
+        GroundAlbedoId = 30016
     };
 
     explicit wxSkyPanel(wxWindow* parent, wxWindowID id = PanelId);
@@ -59,6 +63,7 @@ public:
     wxStaticText* GetCaption(int sliderId) const;
     wxStaticText* GetValueLabel(int sliderId) const;
     wxCalendarCtrl* GetCalendar() const { return m_Calendar; }
+    wxCheckBox* GetGroundCheckBox() const { return m_Ground; }
     wxPanel* GetGroundPanel() const { return m_GroundPanel; }
 
 private:
@@ -79,9 +84,11 @@ private:
 
     void OnSlider(wxCommandEvent& event);
     void OnDateChanged(wxCalendarEvent& event);
+    void OnGround(wxCommandEvent& event);
 
     velk::sky::Sky* m_Sky = nullptr;
     std::map<int, SliderRow> m_Rows;
     wxCalendarCtrl* m_Calendar = nullptr;
+    wxCheckBox* m_Ground = nullptr;
     wxPanel* m_GroundPanel = nullptr;
 };

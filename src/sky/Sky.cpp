@@ -219,6 +219,9 @@ unsigned Sky::GetAtmosphericChecksum() const {
         sum += bits(value);
     sum += static_cast<std::uint32_t>(m_Steps);
     sum += bits(m_OzoneLevel);
+    // The ground counts only while it is shown, so a sky without it keeps its checksum.
+    if (m_Ground)
+        sum += 1u + bits(m_GroundAlbedo);
     return sum;
 }
 
@@ -434,7 +437,12 @@ float4 Sky::GetColour(const float4& direction, const float4& colour, float altit
     const float length3 = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     if (length3 > 0.0f)
         d /= length3;
+    //
+    // With the ground shown, a ray that meets it ends on a diffuse ground instead (GroundRadiance),
+    // which lets no light from beyond through.
     const float toGround = elevation < 0.0f ? GetDistanceToEarth(elevation, altitude) : -1.0f;
+    if (toGround >= 0.0f && m_Ground)
+        return MarchColour(d, GetGroundRadiance(), altitude, toGround);
     if (toGround >= 0.0f)
         return GetColourAboveGround(d, colour, altitude, toGround);
     return MarchColour(d, colour, altitude, GetDistanceToSpace(elevation, altitude));
@@ -458,7 +466,7 @@ float4 Sky::GetColourAboveGround(const float4& d, const float4& colour, float al
     return MarchColour(d, reflected, altitude, toGround);
 }
 
-float4 Sky::MarchColour(const float4& d, const float4& colour, float altitude, float length) {
+float4 Sky::MarchColour(const float4& d, const float4& colour, float altitude, float length) const {
     const float cosTheta = -(m_LightDirection.x * d.x + m_LightDirection.y * d.y + m_LightDirection.z * d.z);
     const float4 extinction = m_RayleighCoefficients + m_Mie;
     float4 phase{0.0f, 0.0f, 0.0f, 0.0f};
@@ -495,6 +503,116 @@ float4 Sky::MarchColour(const float4& d, const float4& colour, float altitude, f
         result.z += colour.z * std::exp(-depth.z);
     }
     return result;
+}
+
+float4 Sky::MarchTransmittance(const float4& d, float altitude, float length) const {
+    float4 depth{0.0f, 0.0f, 0.0f, 0.0f};
+    if (length > 0.0f) {
+        const int steps = m_Steps;
+        const float ds = length / static_cast<float>(steps);
+        for (int i = steps - 1; i >= 0; --i) {
+            const float t = length * (static_cast<float>(steps - i) - 0.5f) / static_cast<float>(steps);
+            const float a = AltitudeOf(float4{d.x * t, d.y * t, altitude + d.z * t, 0.0f});
+            const float relativeDensity = GetDensityAtAltitude(a) / kSeaLevelDensity;
+            const float ozone = GetOzoneAtAltitude(a);
+            depth.x += ((m_RayleighCoefficients.x + m_Mie.x) * relativeDensity + m_Ozone.x * ozone) * ds;
+            depth.y += ((m_RayleighCoefficients.y + m_Mie.y) * relativeDensity + m_Ozone.y * ozone) * ds;
+            depth.z += ((m_RayleighCoefficients.z + m_Mie.z) * relativeDensity + m_Ozone.z * ozone) * ds;
+        }
+    }
+    return {std::exp(-depth.x), std::exp(-depth.y), std::exp(-depth.z), 1.0f};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ground
+
+std::array<float, 21> Sky::GroundIrradianceInputs() const {
+    return {m_LightDirection.x,
+            m_LightDirection.y,
+            m_LightDirection.z,
+            m_RayleighCoefficients.x,
+            m_RayleighCoefficients.y,
+            m_RayleighCoefficients.z,
+            m_Mie.x,
+            m_Mie.y,
+            m_Mie.z,
+            m_Ozone.x,
+            m_Ozone.y,
+            m_Ozone.z,
+            m_SunRadiance.x,
+            m_SunRadiance.y,
+            m_SunRadiance.z,
+            m_MieEccentricity,
+            m_OzoneLayerAltitude,
+            m_PlanetRadius,
+            m_Density,
+            m_atmosphere_thickness,
+            static_cast<float>(m_Steps)};
+}
+
+GroundIrradiance Sky::GetGroundIrradiance() const {
+    const std::array<float, 21> inputs = GroundIrradianceInputs();
+    if (m_GroundIrradianceValid && inputs == m_GroundIrradianceInputs)
+        return m_GroundIrradiance;
+    // The sun: its light at the ground times the cosine of its angle from the zenith.
+    GroundIrradiance irradiance{};
+    float visibility;
+    const float4 origin{0.0f, 0.0f, 0.0f, 0.0f};
+    const float4 sunDepth = SunlightOpticalDepth(origin, 0.0f, visibility);
+    const float cosZenith = std::max(-m_LightDirection.z, 0.0f);
+    irradiance.sun = float4{m_SunRadiance.x * std::exp(-sunDepth.x), m_SunRadiance.y * std::exp(-sunDepth.y),
+                            m_SunRadiance.z * std::exp(-sunDepth.z), 0.0f};
+    irradiance.sun *= visibility * cosZenith;
+    // The sky: ∫ L cos θ dω over the upper hemisphere. With u = sin(elevation), dω = du·dφ and the
+    // cosine is u, so bands of equal u and columns of equal azimuth sample it at their midpoints.
+    constexpr int kBands = 24;
+    constexpr int kColumns = 32;
+    float4 sum{0.0f, 0.0f, 0.0f, 0.0f};
+    for (int band = 0; band < kBands; ++band) {
+        const float u = (static_cast<float>(band) + 0.5f) / kBands;
+        const float horizontal = std::sqrt(1.0f - u * u);
+        const float toSpace = GetDistanceToSpace(std::asin(u), 0.0f);
+        for (int column = 0; column < kColumns; ++column) {
+            const float azimuth = TwoPi * (static_cast<float>(column) + 0.5f) / kColumns;
+            const float4 d{-std::sin(azimuth) * horizontal, std::cos(azimuth) * horizontal, u, 0.0f};
+            float4 radiance = MarchColour(d, float4{0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, toSpace);
+            radiance *= u;
+            sum += radiance;
+        }
+    }
+    sum *= TwoPi / static_cast<float>(kBands * kColumns);
+    irradiance.sky = float4{sum.x, sum.y, sum.z, 0.0f};
+    m_GroundIrradiance = irradiance;
+    m_GroundIrradianceInputs = inputs;
+    m_GroundIrradianceValid = true;
+    return irradiance;
+}
+
+float4 Sky::GetGroundRadiance() const {
+    if (!m_Ground)
+        return float4{0.0f, 0.0f, 0.0f, 0.0f};
+    const GroundIrradiance irradiance = GetGroundIrradiance();
+    float4 radiance = irradiance.sun;
+    radiance += irradiance.sky;
+    radiance *= m_GroundAlbedo / Pi;
+    radiance.w = 0.0f;
+    return radiance;
+}
+
+float4 Sky::GetGroundLight(const float4& direction, float altitude) {
+    const float4 none{0.0f, 0.0f, 0.0f, 0.0f};
+    if (!m_Ground || direction.z >= 0.0f)
+        return none;
+    float4 d{direction.x, direction.y, direction.z, 0.0f};
+    const float length3 = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (length3 > 0.0f)
+        d /= length3;
+    const float toGround = GetDistanceToEarth(std::asin(ClampUnit(d.z)), altitude);
+    if (toGround < 0.0f)
+        return none;
+    const float4 transmittance = MarchTransmittance(d, altitude, toGround);
+    const float4 radiance = GetGroundRadiance();
+    return {radiance.x * transmittance.x, radiance.y * transmittance.y, radiance.z * transmittance.z, 0.0f};
 }
 
 float4 Sky::GetColourFromBlack(const float4& direction, float altitude) {

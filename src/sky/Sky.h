@@ -5,6 +5,8 @@
 #include "sky/Texture2D4.h"
 #include "sky/float4.h"
 
+#include <array>
+
 namespace velk::sky {
 
 // The properties of the sky model. Definition properties describe the atmosphere (a document saves
@@ -40,8 +42,27 @@ namespace velk::sky {
     RANGED(float, HourOfTheDay, 634, State, 12.0f, 0.0f, 24.0f, ChangedHourOfTheDay, virtual, "")                        \
     RANGED(float, Latitude, 639, State, 0.92502373f, -1.57f, 1.57f, ChangedLatitude, , "")                               \
     RANGED(float, Longitude, 644, State, 0.0f, -3.14159f, 3.14159f, ChangedLongitude, , "")                              \
-    PLAIN(int, Year, 649, State, 2007, UpdateSunPosition, , "")
+    PLAIN(int, Year, 649, State, 2007, UpdateSunPosition, , "")                                                          \
+    PLAIN(bool, Ground, 651, NotStreamed, false, NoHook, virtual,                                                              \
+          "Show a flat diffuse ground below the horizon, lit by the sun and the sky.")                                  \
+    RANGED(float, GroundAlbedo, 653, NotStreamed, 0.25f, 0.0f, 1.0f, NoHook, ,                                          \
+           "Share of the light falling on the ground that it reflects (0 to 1).")
 // clang-format on
+
+// The light falling on a horizontal surface at the ground below the viewer, per colour channel, in
+// the model's units of irradiance (those of SunRadiance): the sun's direct light after the
+// atmosphere, and the sky's light from the upper hemisphere weighted by the cosine of its angle.
+struct GroundIrradiance {
+    float4 sun;
+    float4 sky;
+};
+
+// Photometric scale of the model: the default SunRadiance, whose luminance (Rec. 709 weights) is
+// 27.73 units, stands for the sun's illuminance above the atmosphere, 128,000 lux. So one unit of
+// irradiance is this many lux, and one unit of radiance (sky colour) this many cd/m².
+inline constexpr float LuxPerUnit = 128000.0f / (0.2126f * 26.7f + 0.7152f * 27.8f + 0.0722f * 30.0f);
+// Luminance of a linear RGB colour (Rec. 709 / sRGB primaries).
+inline float Luminance(const float4& colour) { return 0.2126f * colour.x + 0.7152f * colour.y + 0.0722f * colour.z; }
 
 // The physical sky: a spherical planet of radius PlanetRadius (km) with a layered atmosphere that
 // scatters sunlight (Rayleigh by gas, Mie by haze) and absorbs it (ozone), lit by a sun placed by
@@ -64,6 +85,10 @@ class Sky : public SkyInterface {
     mutable Texture2D4 m_SkyLookupTable;
     mutable bool m_SkyLookupTableValid = false;
     mutable float m_SkyLookupTableThickness = 0.0f; // km spanned by the table's rows
+    // The last ground irradiance and the inputs it was computed from.
+    mutable GroundIrradiance m_GroundIrradiance{};
+    mutable std::array<float, 21> m_GroundIrradianceInputs{};
+    mutable bool m_GroundIrradianceValid = false;
 
     VELK_DECLARE_PROPERTIES(VELK_SKY_PROPERTIES)
 
@@ -102,6 +127,14 @@ public:
     float GetOpticalLength(float elevation, float altitude) const override;
     float GetOpticalLength(float elevation, float altitude, float& meanAltitude, float& distance) const override;
     float GetOzoneOpticalLength(float elevation, float altitude) const override;
+    float4 GetGroundLight(const float4& direction, float altitude) override;
+
+    // --- Ground ---
+    // The light on the ground below the viewer (both parts whether or not the ground is shown),
+    // computed again only when the sky or the sun has changed since the last call.
+    GroundIrradiance GetGroundIrradiance() const;
+    // The radiance of the ground: albedo / π × the irradiance on it; 0 while the ground is off.
+    float4 GetGroundRadiance() const;
 
     // --- Atmosphere ---
     // Distance (km) from an altitude along an elevation to the top of the atmosphere, 64 km up;
@@ -179,7 +212,12 @@ private:
     float4 GetColourAboveGround(const float4& d, const float4& colour, float altitude, float toGround);
     // The single-scattering march over the first length km of the ray along the unit vector d, with
     // `colour` the light from beyond its end.
-    float4 MarchColour(const float4& d, const float4& colour, float altitude, float length);
+    float4 MarchColour(const float4& d, const float4& colour, float altitude, float length) const;
+    // e^(−τ) per channel of the air (and ozone) over the first length km of that ray, taken at the
+    // samples MarchColour takes, so that it dims light from beyond as MarchColour does.
+    float4 MarchTransmittance(const float4& d, float altitude, float length) const;
+    // What the ground irradiance depends on.
+    std::array<float, 21> GroundIrradianceInputs() const;
     void NeedNewLookupTable() { m_SkyLookupTableValid = false; }
     // Hooks that derive quantities from a property clamp it first, so the derived quantities always
     // agree with the stored value.

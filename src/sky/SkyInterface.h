@@ -100,6 +100,11 @@ public:
     virtual float GetOpticalLength(float elevation, float altitude) const = 0;
     virtual float GetOpticalLength(float elevation, float altitude, float& meanAltitude, float& distance) const = 0;
     virtual float GetOzoneOpticalLength(float elevation, float altitude) const = 0;
+    // Slot 50: the light a diffuse ground reflects towards the eye at an altitude (km) along a
+    // direction, dimmed by the air between; 0 while the ground is off and for rays that miss it.
+    virtual float4 GetGroundLight(const float4& direction, float altitude) = 0;
+    // Slot 51: whether a ground shows below the horizon.
+    virtual bool GetGround() const = 0;
 
     virtual ~SkyInterface() = default;
 

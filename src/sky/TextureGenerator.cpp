@@ -265,6 +265,20 @@ bool Make1DSuperFastSky(SkyInterface* sky, int texels, void* target, ColourForma
     return true;
 }
 
+bool Make1DGroundLight(SkyInterface* sky, int texels, void* target, ColourFormat format, float exposure, float altitude,
+                       bool halfOutput) {
+    if (!sky)
+        return false;
+    auto* out = static_cast<unsigned char*>(target);
+    const int bytesPerTexel = halfOutput ? 8 : 16;
+    for (int k = 0; k < texels; ++k) {
+        WriteFastTexel(out, sky->GetGroundLight(Direction(0.0f, ElevationOfIndex(k, texels)), altitude), exposure,
+                       format, halfOutput);
+        out += bytesPerTexel;
+    }
+    return true;
+}
+
 bool Make1DSkyImage(SkyInterface* sky, int texels, void* target, float4& average, float exposure, float desaturation,
                     int smoothingPasses, ColourFormat format, bool floatOutput, float altitude) {
     if (!sky)

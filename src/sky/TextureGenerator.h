@@ -53,6 +53,12 @@ bool Make1DSuperFastSky(SkyInterface* sky, int texels, void* target, ColourForma
                         float altitude, int firstTexel, int texelCount, bool halfOutput, int bytesPerTexel,
                         float startDistance);
 
+// The light of the ground seen from an altitude (GetGroundLight) × exposure, by elevation alone (the
+// ground is flat and lit alike everywhere): N texels, zero above the horizon, on rays that miss
+// the ground and while the ground is off. Half (8 bytes a texel) when halfOutput, else float.
+bool Make1DGroundLight(SkyInterface* sky, int texels, void* target, ColourFormat format, float exposure, float altitude,
+                       bool halfOutput);
+
 // The elevation gradient of the line of sky at right angles to the sun: N texels with
 // y = 1 − 2i/N, colour desaturated towards its luminance (0.27 r + 0.67 g + 0.06 b) by
 // `desaturation` (0 … 1) and × exposure, fourth component 1; smoothed smoothingPasses times with

@@ -286,7 +286,7 @@ TEST(Sky, DescribesItsPropertiesToReflection) {
     EXPECT_EQ(names, "atmosphere_thickness Density MieEccentricity GroundHazeEccentricity MieWavelengthExponent "
                      "SunRadiance DefaultRayleigh Mie Haze LowLevelHaze xxxxxxxxxxxxxxxxxx Steps OzoneLevel "
                      "OzoneLayerAltitude Timezone PlanetRadius Ozone DayOfTheYear HourOfTheDay Latitude Longitude "
-                     "Year ");
+                     "Year Ground GroundAlbedo ");
 }
 
 } // namespace

@@ -48,6 +48,33 @@ clear, hazy = json.loads(sys.argv[1])["colour"], json.loads(sys.argv[2])["colour
 if not hazy[0] / hazy[2] > clear[0] / clear[2]: sys.exit("haze did not whiten the horizon: %r %r" % (clear, hazy))
 ' "$clear" "$(cat "$work/stdout")" || fail "the file's haze was not applied"
 
+# The ground below the horizon: a file that shows it gives what --ground gives, and a file from
+# before the ground existed (no such property) leaves it off, as without any file.
+cat >"$work/ground.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<Graph />
+<Class Type="velk:sky:SkyNode">
+  <Class Type="velk:sky:Sky">
+    <Property Name="Ground" Type="bool" Value="1" />
+    <Property Name="GroundAlbedo" Type="float" Value="0.4" />
+  </Class>
+</Class>
+XML
+write_sky "velk:sky:SkyNode" 0.92502373 12 0
+down="colour --azimuth 30 --elevation -40 --altitude 0.5 --json"
+# shellcheck disable=SC2086
+{
+    run sky $down --sky "$work/ground.xml"; from_file=$(cat "$work/stdout")
+    run sky $down --ground 0.4; from_option=$(cat "$work/stdout")
+    run sky $down --sky "$work/sky.xml"; old_file=$(cat "$work/stdout")
+    run sky $down; without=$(cat "$work/stdout")
+}
+[ "$from_file" = "$from_option" ] || fail "a file's ground differs from --ground: $from_file / $from_option"
+[ "$old_file" = "$without" ] || fail "a file without the ground property does not leave it off"
+[ "$from_file" != "$without" ] || fail "the ground changes nothing below the horizon"
+run sky $down --ground 1.5
+[ "$status" -eq 2 ] || fail "--ground 1.5 exited with $status, not 2"
+
 # Refusals.
 printf '<Graph><Class' >"$work/broken.xml"
 write_sky "velk:graph:camera:Camera" 0 12 0

@@ -90,6 +90,7 @@ protected:
     // exposure keeps the bright horizon below white.
     static constexpr float Exposure = 0.4f;
     Picture Draw(bool superFast) {
+        const bool ground = m_Sky->GetGround();
         OgreView& view = View();
         Ogre::Camera* camera = view.GetCamera();
         const Ogre::Vector3 eye = camera->getDerivedPosition();
@@ -97,9 +98,10 @@ protected:
         skyrendering::FillFastSky(Texture(OgreView::FastSky), m_Sky.get(), Exposure, altitude, false, 0.0f);
         unsigned position = 0;
         skyrendering::RefreshSuperFastSky(Texture(OgreView::SuperFastSky), m_Sky.get(), Exposure, altitude, position);
+        skyrendering::FillGroundLight(Texture(OgreView::GroundLight), m_Sky.get(), Exposure, altitude);
         skyrendering::SetShaderCarriers(view.GetMainSceneManager(), m_Sky.get(), eye, camera->getDerivedDirection(),
                                         float4{0.5f, 0.5f, 0.5f, 1.0f}, 1.0f);
-        skyrendering::ShowDome(view.GetMainSceneManager(), superFast);
+        skyrendering::ShowDome(view.GetMainSceneManager(), superFast, ground);
         LogErrors log;
         view.RenderOneFrame();
         EXPECT_EQ(log.errors, std::vector<std::string>{});
@@ -366,8 +368,9 @@ TEST_F(SkyRendering, ShowDomeLeavesOnlyTheChosenDomeOnFortyKilometresOut) {
             ASSERT_TRUE(scene->isSkyBoxEnabled());
             EXPECT_FLOAT_EQ(scene->getSkyBoxGenParameters().skyBoxDistance, 5000.0f);
 
-            skyrendering::ShowDome(scene, c.superFast);
+            skyrendering::ShowDome(scene, c.superFast, false);
             EXPECT_FALSE(scene->isSkyBoxEnabled());
+            EXPECT_FALSE(scene->isSkyPlaneEnabled());
             ASSERT_TRUE(scene->isSkyDomeEnabled());
             EXPECT_EQ(DomeMaterial(scene), c.dome);
             const Ogre::SceneManager::SkyDomeGenParameters& dome = scene->getSkyDomeGenParameters();
@@ -378,21 +381,27 @@ TEST_F(SkyRendering, ShowDomeLeavesOnlyTheChosenDomeOnFortyKilometresOut) {
             EXPECT_EQ(dome.skyDomeYSegments, 16);
             EXPECT_EQ(dome.skyDomeYSegments_keep, -1);
 
+            // With the ground a plane of the dome's material closes the dome's open bottom.
+            skyrendering::ShowDome(scene, c.superFast, true);
+            ASSERT_TRUE(scene->isSkyPlaneEnabled());
+            EXPECT_LT(scene->getSkyPlaneNode()->getAttachedObject(0)->getBoundingBox().getMaximum().z, 0.0f);
+
             skyrendering::HideDomes(scene);
             EXPECT_FALSE(scene->isSkyDomeEnabled());
+            EXPECT_FALSE(scene->isSkyPlaneEnabled());
         }
     }
 }
 
 TEST_F(SkyRendering, MissingMaterialsAndNullArgumentsChangeNothing) {
     Ogre::SceneManager* scene = View().GetMainSceneManager();
-    skyrendering::ShowDome(scene, false);
+    skyrendering::ShowDome(scene, false, false);
     skyrendering::ShowSkyBox(scene, "No/Such/SkyBox");
     EXPECT_FALSE(scene->isSkyBoxEnabled());
     EXPECT_TRUE(scene->isSkyDomeEnabled());
     skyrendering::RecompileFragmentProgram("No/Such/Material");
     skyrendering::RecompileFragmentProgram(skyrendering::GeneratedSkyBox); // has no program
-    skyrendering::ShowDome(nullptr, false);
+    skyrendering::ShowDome(nullptr, false, true);
     skyrendering::SetShaderCarriers(nullptr, m_Sky.get(), Ogre::Vector3::ZERO, Ogre::Vector3::UNIT_Y,
                                     float4{0, 0, 0, 1}, 1.0f);
     float4 average{0, 0, 0, 0};
@@ -551,6 +560,56 @@ TEST_F(SkyRendering, TheFastDomeShowsTheModelsSkyColour) {
             }
         EXPECT_GT(compared, 100);
     }
+}
+
+// With the ground on, both domes show below the horizon what the model sees there: the ground's
+// light through the air and the haze in front of it; straight down too, where the plane below the
+// dome takes over.
+TEST_F(SkyRendering, TheGroundBelowTheHorizonIsTheModelsGround) {
+    m_Sky->SetHaze(PictureHaze);
+    m_Sky->SetGround(true);
+    m_Sky->SetGroundAlbedo(0.2f);
+    m_Sky->SetHourOfTheDay(12.0f);
+    m_Sky->TimeStep(0.0f);
+    Ogre::SceneNode* cameraNode = View().GetCameraNode();
+    const Ogre::Quaternion level = cameraNode->getOrientation();
+    for (bool superFast : {false, true}) {
+        SCOPED_TRACE(superFast ? "super-fast dome" : "fast dome");
+        for (const float pitch : {-0.3f, -1.5f}) {
+            SCOPED_TRACE(pitch);
+            LookTowards(cameraNode, -ToSun());
+            cameraNode->pitch(Ogre::Radian(pitch));
+            const Picture picture = Draw(superFast);
+            Ogre::Camera* camera = View().GetCamera();
+            const float altitude = camera->getDerivedPosition().z / 1000.0f;
+            int compared = 0;
+            for (int y = 3; y < TestHeight; y += 11)
+                for (int x = 5; x < TestWidth; x += 17) {
+                    const Ogre::Vector3 d =
+                        camera->getCameraToViewportRay((x + 0.5f) / TestWidth, (y + 0.5f) / TestHeight).getDirection();
+                    if (d.z > -0.2f) // away from the horizon, where the tables' rows are far apart
+                        continue;
+                    float4 model = m_Sky->GetColourFromBlack(float4{d.x, d.y, d.z, 0.0f}, altitude);
+                    if (superFast) // the 1D table has the sunlight of straight above the viewer
+                        model = m_Sky->GetGroundLight(float4{d.x, d.y, d.z, 0.0f}, altitude);
+                    const Rgb8 shown = At(picture, x, y);
+                    const int shownRgb[3] = {shown.r, shown.g, shown.b};
+                    for (int channel = 0; channel < 3; ++channel) {
+                        const float expected = std::clamp(model[channel] * Exposure, 0.0f, 1.0f) * 255.0f;
+                        if (superFast)
+                            EXPECT_GE(shownRgb[channel], expected - 3.0f) << x << ", " << y << " channel " << channel;
+                        else
+                            EXPECT_NEAR(shownRgb[channel], expected, 3.0f + 0.04f * expected)
+                                << "pixel " << x << ", " << y << " channel " << channel;
+                    }
+                    ++compared;
+                }
+            EXPECT_GT(compared, 50);
+        }
+    }
+    cameraNode->setOrientation(level);
+    m_Sky->SetGround(false);
+    skyrendering::ShowDome(View().GetMainSceneManager(), false, false);
 }
 
 // Both domes: blue at noon and paler towards the horizon, redder around the setting sun.

@@ -1,11 +1,14 @@
 #version 330
+// Samplers name their texture units (layout binding): with every sampler on unit 0 until OGRE sets
+// them, the table and the ground light would be two sampler types on one unit, which GLSL refuses.
+#extension GL_ARB_shading_language_420pack : require
 // "Velk/FastSkyDome": the sky from the 2D in-scatter table "fastSkyTexture" (rows: elevation,
 // columns: azimuth; see sky_dome_common.glsl). The view recompiles this program at each sky
 // update.
 
 #include "sky_dome_common.glsl"
 
-uniform sampler2D fastSky; // unit 0: in-scatter factor x exposure, half float
+layout(binding = 0) uniform sampler2D fastSky; // unit 0: in-scatter factor x exposure, half float
 
 in vec3 skyDirection;
 
@@ -20,5 +23,5 @@ void main() {
     float azimuth = atan(-d.x, -d.y);
     vec2 table = vec2(azimuth / TwoPi + 0.5 / size.x, ElevationCoordinate(d, size.y));
     vec3 inscatter = texture(fastSky, table).rgb;
-    fragColour = vec4(inscatter * PhaseWeightedRatio(d), 1.0);
+    fragColour = vec4(inscatter * PhaseWeightedRatio(d) + GroundLight(d), 1.0);
 }

@@ -18,6 +18,8 @@
 // index j of M is the azimuth a = 2pi*j/M, direction (-sin a*cos e, -cos a*cos e, sin e) in the world
 // frame (x east, y north, z up).
 
+layout(binding = 1) uniform sampler1D groundLight; // unit 1: the ground's light x exposure by elevation (zero when off)
+
 uniform vec4 sunDirection;     // light_direction 0: sunlight's direction of travel, world frame
 uniform vec4 mieShare;         // fog_params: density, start, end = M/(R + M) per channel
 uniform float mieEccentricity; // light_power 1: g
@@ -35,4 +37,10 @@ vec3 PhaseWeightedRatio(vec3 viewDirection) {
 float ElevationCoordinate(vec3 viewDirection, float texels) {
     float index = (1.0 - viewDirection.z) * 0.5 * (texels - 1.0);
     return (index + 0.5) / texels;
+}
+
+// The light a diffuse ground reflects towards the eye below the horizon, dimmed by the air between
+// (the tables' in-scatter ends on the ground already); it takes no phase function.
+vec3 GroundLight(vec3 viewDirection) {
+    return texture(groundLight, ElevationCoordinate(viewDirection, float(textureSize(groundLight, 0)))).rgb;
 }

@@ -5,6 +5,8 @@
 #include "CubeAssembly.h"
 #include "ViewerScene.h"
 
+#include "scene/SunLightFile.h"
+#include "sky/SkyNode.h"
 #include "visual/ogreimplementation/OgreImageWriter.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
 
@@ -26,6 +28,7 @@ struct CubeOptions {
     bool hdr = false;
     bool noSkyColour = false;
     bool includeSun = false;
+    bool sunFile = false;
     unsigned size = 0;
     CubeAssemblyOptions assembly;
 };
@@ -60,6 +63,9 @@ void ExportCube(const CubeOptions& o) {
     ThrowOnFailure(scene->GetView()->SaveCloudTexture(o.out, !o.noSkyColour, o.hdr, 1.0f, o.includeSun),
                    ExitStatus::WriteFailed);
     AssembleCubeFaces(o.assembly, o.out, !o.noSkyColour, o.hdr);
+    if (o.sunFile)
+        ThrowOnFailure(scene::WriteSunLightFile(scene::SunLightFilePath(o.out), *scene->GetSky()),
+                       ExitStatus::WriteFailed);
 }
 
 void ExportGradient(const GradientOptions& o) {
@@ -83,6 +89,8 @@ void AddExportCommand(CLI::App& app) {
     cubeCommand->add_flag("--hdr", cube->hdr, "Float faces: the extension becomes .hdr");
     cubeCommand->add_flag("--no-sky-colour", cube->noSkyColour, "Clouds on black instead of the sky");
     cubeCommand->add_flag("--include-sun", cube->includeSun, "Draw the sun into the faces");
+    cubeCommand->add_flag("--sun-file", cube->sunFile,
+                          "Also write BASE_sun.json: the sun's direction, colour and illuminance, the sky's irradiance");
     cubeCommand->add_option("--size", cube->size, "Face size in pixels (default: the view's SkyTextureSize)")
         ->check(CLI::Range(8u, 2048u));
     cubeCommand->add_option("--cloud", cube->scene.cloudFile, "Cloud document (.cloud, .cloud.xml or .cloudgrid)");

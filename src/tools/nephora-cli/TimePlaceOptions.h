@@ -8,7 +8,8 @@ class Sky;
 
 // The date, clock time and place options that every command drawing or writing a sky accepts:
 // --year, --day, --hour, --timezone, --latitude, --longitude as the sky stores them, and --date
-// YYYY-MM-DD and --time HH:MM as friendlier spellings of the year and day, and of the hour.
+// YYYY-MM-DD and --time HH:MM as friendlier spellings of the year and day, and of the hour; and
+// --ground ALBEDO, which shows the ground below the horizon.
 // Angles on the command line are degrees (north and east positive); the sky holds radians.
 namespace nephora::cli {
 
@@ -19,6 +20,7 @@ struct TimePlaceOptions {
     float timezone = 0.0f;
     float latitudeDegrees = 0.0f;
     float longitudeDegrees = 0.0f;
+    float groundAlbedo = 0.0f;
     std::string date;
     std::string time;
     CLI::Option* yearOption = nullptr;
@@ -29,6 +31,7 @@ struct TimePlaceOptions {
     CLI::Option* longitudeOption = nullptr;
     CLI::Option* dateOption = nullptr;
     CLI::Option* timeOption = nullptr;
+    CLI::Option* groundOption = nullptr;
 
     // True when any of the options was given.
     bool AnyGiven() const;

@@ -17,6 +17,7 @@
 #include "ProgressBar.h"
 #include "ViewerScene.h"
 
+#include "scene/SunLightFile.h"
 #include "base/FloatToInteger.h"
 #include "base/SmartPtr.h"
 #include "clouds/CellularCloudNode.h"
@@ -72,6 +73,7 @@ struct TimelapseOptions {
     bool hdr = false;
     bool noSkyColour = false;
     bool includeSun = false;
+    bool sunFile = false; // cube, equirect
     // gradient
     unsigned rows = 128;
     unsigned columns = 256;
@@ -129,6 +131,8 @@ void CheckOptions(const TimelapseOptions& o) {
     const auto one = [&](std::initializer_list<const char*> allowed) {
         return std::find(allowed.begin(), allowed.end(), extension) != allowed.end();
     };
+    if (o.sunFile && o.kind != "cube" && o.kind != "equirect")
+        throw UsageError("--sun-file goes with --kind cube or equirect, not " + o.kind);
     if (o.kind == "equirect" && !one({".hdr", ".exr", ".png"}))
         throw UsageError("unknown panorama type '" + extension + "' of " + o.out + " (use .hdr, .exr or .png)");
     if (o.kind == "gradient" && !one({".tga", ".png", ".jpg", ".hdr"}))
@@ -154,6 +158,8 @@ Plan MakePlan(const TimelapseOptions& o) {
         plan.minutes.push_back(m);
         plan.targets.push_back(target);
         plan.files.push_back(o.kind == "cube" ? CubeFaces(target, o.hdr) : std::vector<std::string>{target});
+        if (o.sunFile)
+            plan.files.back().push_back(scene::SunLightFilePath(target));
     }
     return plan;
 }
@@ -213,6 +219,9 @@ public:
             WritePanorama(view, target);
         else
             ThrowOnFailure(view.Screenshot(target, m_Options.hdr), ExitStatus::WriteFailed);
+        if (m_Options.sunFile)
+            ThrowOnFailure(scene::WriteSunLightFile(scene::SunLightFilePath(target), *m_Scene->GetSky()),
+                           ExitStatus::WriteFailed);
     }
 
 private:
@@ -437,6 +446,8 @@ void AddTimelapseCommand(CLI::App& exportCommand) {
     AddSamplesOption(command, o->scene);
     command->add_flag("--no-sky-colour", o->noSkyColour, "cube: clouds on black instead of the sky");
     command->add_flag("--include-sun", o->includeSun, "cube: draw the sun into the faces");
+    command->add_flag("--sun-file", o->sunFile,
+                      "cube, equirect: also write BASE_sun.json beside each step's output (the sun as a light)");
     command->add_option("--rows", o->rows, "gradient: elevation steps (image height)")->check(CLI::Range(1u, 8192u));
     command->add_option("--columns", o->columns, "gradient: azimuth steps (image width)")->check(CLI::Range(1u, 8192u));
     command->add_option("--bits", o->bits, "gradient: float width of an .hdr file")->check(CLI::IsMember({16u, 32u}));

@@ -338,7 +338,7 @@ base::Result OgreImageExporter::GenerateSkyTexture(bool includeSkyColour, bool i
 
     Ogre::SceneManager* skybox = view->GetSkyboxSceneManager();
     if (includeSkyColour)
-        SkyRendering::ShowDome(skybox, m_View.GetSuperFastSkyDome());
+        SkyRendering::ShowDome(skybox, m_View.GetSuperFastSkyDome(), sky && sky->GetGround());
     else
         SkyRendering::HideDomes(skybox);
 

@@ -14,6 +14,7 @@
 #include <OgreHighLevelGpuProgram.h>
 #include <OgreHighLevelGpuProgramManager.h>
 #include <OgreMaterialManager.h>
+#include <OgreSceneManager.h>
 
 #include <algorithm>
 #include <cmath>
@@ -80,10 +81,11 @@ void OgreSkyPresenter::ShowLiveDome() {
     if (!view || m_View.GetSkyRenderOption() == OgreViewNode::SkyRenderCubeMap)
         return;
     const bool superFast = m_View.GetSuperFastSkyDome();
+    const bool ground = m_View.GetSky() && m_View.GetSky()->GetGround();
     SkyRendering::HideSkyBox(view->GetSkyboxSceneManager(), SkyRendering::GeneratedSkyBox);
     SkyRendering::HideSkyBox(view->GetMainSceneManager(), SkyRendering::GeneratedSkyBox);
-    SkyRendering::ShowDome(view->GetSkyboxSceneManager(), superFast);
-    SkyRendering::ShowDome(view->GetMainSceneManager(), superFast);
+    SkyRendering::ShowDome(view->GetSkyboxSceneManager(), superFast, ground);
+    SkyRendering::ShowDome(view->GetMainSceneManager(), superFast, ground);
 }
 
 void OgreSkyPresenter::CreateSkyLookup() {
@@ -102,7 +104,21 @@ void OgreSkyPresenter::RemakeFastSky() {
     const float startDistance = raytrace ? m_View.GetMaxCloudDistance() * 0.001f : 0.0f; // km
     SkyRendering::FillFastSky(view->GetTexture(OgreView::FastSky), sky, m_View.GetSunlightMultiplier(),
                               m_View.CameraPosition().z / 1000.0f, raytrace, startDistance);
+    FillGroundLight(*sky, m_View.GetSunlightMultiplier(), m_View.CameraPosition().z / 1000.0f);
     m_SkyChecksum = sky->GetAtmosphericChecksum();
+}
+
+// The ground's light changes with the sky, the sun, the exposure and the camera's height; a ground
+// that is off fills the texture with zeros once.
+void OgreSkyPresenter::FillGroundLight(sky::SkyInterface& sky, float exposure, float altitude) {
+    OgreView* view = m_View.GetView();
+    if (!view)
+        return;
+    const GroundLightKey key{sky.GetAtmosphericChecksum(), sky.GetTimeInSeconds(), exposure, altitude};
+    if (m_GroundLightFilled == key && !view->GetTexturesLost())
+        return;
+    SkyRendering::FillGroundLight(view->GetTexture(OgreView::GroundLight), &sky, exposure, altitude);
+    m_GroundLightFilled = key;
 }
 
 bool OgreSkyPresenter::TakeAtmosphereChange(const sky::SkyInterface& sky) {
@@ -221,6 +237,11 @@ void OgreSkyPresenter::Update(sky::SkyInterface* sky) {
         }
     }
 
+    FillGroundLight(*sky, sunlightMultiplier, altitude);
+    // A ground switched on or off closes or opens the bottom of a dome that is shown.
+    for (Ogre::SceneManager* sceneManager : {view->GetMainSceneManager(), view->GetSkyboxSceneManager()})
+        if (sceneManager && sceneManager->isSkyDomeEnabled() && sceneManager->isSkyPlaneEnabled() != sky->GetGround())
+            SkyRendering::ShowGroundPlane(sceneManager, superFastDome, sky->GetGround());
     for (Ogre::SceneManager* sceneManager : {view->GetMainSceneManager(), view->GetSkyboxSceneManager()})
         SkyRendering::SetShaderCarriers(sceneManager, sky, cameraPosition, cameraDirection, m_AverageSkyColour,
                                         sunlightMultiplier);

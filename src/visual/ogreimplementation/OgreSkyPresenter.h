@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "sky/float4.h"
 #include "visual/ogreimplementation/RedrawCheck.h"
 
@@ -55,6 +57,16 @@ private:
     SkyRedrawState m_StoredSky;
     // The sky's atmospheric checksum as the last frame saw it.
     unsigned m_SkyChecksum = 0;
+    // What the ground texture was last filled for; it is filled again when any of it changes.
+    struct GroundLightKey {
+        unsigned checksum = 0;
+        float skyTimeSeconds = 0.0f;
+        float exposure = 0.0f;
+        float altitude = 0.0f;
+        bool operator==(const GroundLightKey&) const = default;
+    };
+    std::optional<GroundLightKey> m_GroundLightFilled;
+    void FillGroundLight(sky::SkyInterface& sky, float exposure, float altitude);
     // Cosine-weighted mean sky colour, written by the sky-light fill, read by the shader carriers.
     sky::float4 m_AverageSkyColour{0.0f, 0.0f, 0.0f, 0.0f};
 };

@@ -70,6 +70,10 @@ constexpr float OffDomeDistance = 4000.0f;
 constexpr int DomeSegments = 16;
 constexpr int KeepAllSegments = -1;
 constexpr float SkyBoxDistance = 5000.0f;
+// The plane that closes the dome below the camera: its depth under the camera, and its scale (OGRE
+// makes a sky plane 100 × scale wide): four times as wide as it is deep.
+constexpr float GroundPlaneDepth = 10000.0f;
+constexpr float GroundPlaneScale = 4.0f * GroundPlaneDepth / 100.0f;
 
 // The definitions every recompiled sky program is built with.
 const char* const SkyProgramDefines = "OGRE,USE_AERIAL_PERSPECTIVE";
@@ -251,6 +255,15 @@ void FillFastSky(const Ogre::TexturePtr& texture, sky::SkyInterface* sky, float 
     Upload(texture, Ogre::Box(0, 0, columns, rows), texels.data(), columns, HalfTexel);
 }
 
+void FillGroundLight(const Ogre::TexturePtr& texture, sky::SkyInterface* sky, float exposure, float altitude) {
+    if (!texture || !sky)
+        return;
+    const unsigned texels = texture->getWidth();
+    std::vector<std::uint8_t> scratch(std::size_t(texels) * HalfTexel);
+    sky::TextureGenerator::Make1DGroundLight(sky, int(texels), scratch.data(), RGBA, exposure, altitude, true);
+    Upload(texture, Ogre::Box(0, 0, texels, 1), scratch.data(), texels, HalfTexel);
+}
+
 // Both refreshes walk a texel position through the texture: a call below the end fills from there
 // and advances, a call at the end only goes back to the start. The generators address the whole
 // texture, so they write into a scratch image as large as the part up to the refreshed texels,
@@ -394,7 +407,22 @@ void RecompileFragmentProgram(const Ogre::String& materialName) {
     old->getCreator()->remove(old);
 }
 
-void ShowDome(Ogre::SceneManager* sceneManager, bool superFast) {
+void ShowGroundPlane(Ogre::SceneManager* sceneManager, bool superFast, bool ground) {
+    if (!sceneManager)
+        return;
+    const Ogre::String chosen = superFast ? SuperFastSkyDome : FastSkyDome;
+    // normal · p + d = 0: facing up, GroundPlaneDepth under the camera.
+    Ogre::Plane below;
+    below.normal = Ogre::Vector3::UNIT_Z;
+    below.d = GroundPlaneDepth;
+    if (ground && MaterialExists(chosen))
+        // It covers the dome's open bottom (the directions within 45° of straight down) and more.
+        sceneManager->setSkyPlane(true, below, chosen, GroundPlaneScale, 1, true);
+    else if (sceneManager->isSkyPlaneEnabled())
+        sceneManager->setSkyPlane(false, below, chosen);
+}
+
+void ShowDome(Ogre::SceneManager* sceneManager, bool superFast, bool ground) {
     if (!sceneManager)
         return;
     HideSkyBox(sceneManager, GeneratedSkyBox);
@@ -406,6 +434,7 @@ void ShowDome(Ogre::SceneManager* sceneManager, bool superFast) {
     sceneManager->setSkyDome(true, chosen, DomeCurvature, DomeTiling, DomeDistance, true,
                              Ogre::Quaternion(Ogre::Radian(Ogre::Math::HALF_PI), Ogre::Vector3::UNIT_X), DomeSegments,
                              DomeSegments, KeepAllSegments);
+    ShowGroundPlane(sceneManager, superFast, ground);
 }
 
 void HideDomes(Ogre::SceneManager* sceneManager) {
@@ -413,6 +442,7 @@ void HideDomes(Ogre::SceneManager* sceneManager) {
         return;
     SwitchDomeOff(sceneManager, FastSkyDome);
     SwitchDomeOff(sceneManager, SuperFastSkyDome);
+    ShowGroundPlane(sceneManager, false, false);
 }
 
 void ShowSkyBox(Ogre::SceneManager* sceneManager, const Ogre::String& material) {

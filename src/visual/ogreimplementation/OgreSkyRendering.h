@@ -34,6 +34,9 @@ void FillSkyLookup(const Ogre::TexturePtr& texture, sky::SkyInterface* sky);
 // sky's Steps doubled for the fill when doubleSteps (restored afterwards).
 void FillFastSky(const Ogre::TexturePtr& texture, sky::SkyInterface* sky, float exposure, float altitude,
                  bool doubleSteps, float startDistance);
+// "groundLight": 128 half RGBA texels of the ground's light by elevation (zero while the ground is
+// off), as the domes add it to the sky.
+void FillGroundLight(const Ogre::TexturePtr& texture, sky::SkyInterface* sky, float exposure, float altitude);
 // Partial refreshes that spread a fill over frames; the altitude is taken as at least 0, the start
 // distance as 0, and only the texels refreshed are locked. position is the caller's refresh position:
 // "superFastSkyTexture" fills up to 64 texels from position and advances it, and a position that
@@ -64,8 +67,13 @@ void RecompileFragmentProgram(const Ogre::String& materialName);
 
 // The live dome: switches "SkyBox/Generated" and the other dome off and the chosen dome on
 // (curvature 0.001, tiling 10, distance 40000, drawn first, 90° about x, 16 × 16 segments).
-void ShowDome(Ogre::SceneManager* sceneManager, bool superFast);
-// Both domes off (curvature 10, tiling 8, distance 4000, identity, 16 × 16 segments).
+// OGRE's dome has no bottom: with ground, a sky plane of the dome's material below the camera
+// closes it, so that every direction shows the sky (the ground) below the horizon.
+void ShowDome(Ogre::SceneManager* sceneManager, bool superFast, bool ground);
+// The plane below the dome on (with the material of the chosen dome) or off.
+void ShowGroundPlane(Ogre::SceneManager* sceneManager, bool superFast, bool ground);
+// Both domes off (curvature 10, tiling 8, distance 4000, identity, 16 × 16 segments), and the
+// plane below them.
 void HideDomes(Ogre::SceneManager* sceneManager);
 // A sky box of the material at distance 5000, drawn first, identity orientation; or off.
 void ShowSkyBox(Ogre::SceneManager* sceneManager, const Ogre::String& material);

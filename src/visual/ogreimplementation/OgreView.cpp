@@ -26,7 +26,7 @@
 namespace velk::visual::ogreimplementation {
 
 const std::array<const char*, OgreView::SharedTextureCount> OgreView::SharedTextureNames = {
-    "skylight", "secondary_light", "skylookup", "fastSkyTexture", "superFastSkyTexture"};
+    "skylight", "secondary_light", "skylookup", "fastSkyTexture", "superFastSkyTexture", "groundLight"};
 
 namespace {
 
@@ -45,6 +45,7 @@ constexpr std::array<SharedTextureLayout, OgreView::SharedTextureCount> SharedTe
     {Ogre::TEX_TYPE_2D, 128, 128, 25},
     {Ogre::TEX_TYPE_2D, 128, 128, 23},
     {Ogre::TEX_TYPE_1D, 64, 1, 23},
+    {Ogre::TEX_TYPE_1D, 128, 1, 23},
 }};
 constexpr int SharedTextureUsageOgre14 = 6; // dynamic, write-only
 constexpr unsigned DefaultMipmapCount = 5;

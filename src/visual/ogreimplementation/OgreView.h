@@ -34,7 +34,7 @@ class OgreViewManualResourceLoader;
 class OgreView {
 public:
     // The shared sky textures, in the order of their handles.
-    enum SharedTexture { Skylight, SecondaryLight, SkyLookup, FastSky, SuperFastSky, SharedTextureCount };
+    enum SharedTexture { Skylight, SecondaryLight, SkyLookup, FastSky, SuperFastSky, GroundLight, SharedTextureCount };
     static const std::array<const char*, SharedTextureCount> SharedTextureNames;
 
     // dataDirectory is empty or ends in a separator; parentWindowHandle 0 means "own window".

@@ -163,6 +163,40 @@ def read_pfm(path):
     return width, height, rows[::-1]  # top row first
 
 
+def read_hdr(path):
+    """A Radiance RGBE picture (flat or run-length scanlines) as (width, height, rows of (r, g, b)), top
+    row first."""
+    data = open(path, "rb").read()
+    end = data.index(b"\n\n") + 2
+    size_end = data.index(b"\n", end)
+    _, height, _, width = data[end:size_end].split()
+    width, height = int(width), int(height)
+    at = size_end + 1
+    rows = []
+    for _ in range(height):
+        if data[at] == 2 and data[at + 1] == 2 and (data[at + 2] << 8 | data[at + 3]) == width:
+            at += 4
+            channels = []
+            for _ in range(4):
+                values = bytearray()
+                while len(values) < width:
+                    count = data[at]
+                    if count > 128:
+                        values += bytes([data[at + 1]]) * (count - 128)
+                        at += 2
+                    else:
+                        values += data[at + 1:at + 1 + count]
+                        at += 1 + count
+                channels.append(values)
+            rgbe = list(zip(*channels))
+        else:
+            rgbe = [tuple(data[at + 4 * x:at + 4 * x + 4]) for x in range(width)]
+            at += 4 * width
+        rows.append([(0.0, 0.0, 0.0) if e == 0 else tuple(c * 2.0 ** (e - 136) for c in (r, g, b))
+                     for r, g, b, e in rgbe])
+    return width, height, rows
+
+
 def test_directions():
     """Every face centre, edge middle and corner (just off the exact seam), and a spread of others."""
     directions = []
