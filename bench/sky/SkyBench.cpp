@@ -157,7 +157,32 @@ void SuperFastSky64(benchmark::State& state) {
 }
 BENCHMARK(SuperFastSky64)->Name("sky/super_fast_sky_64")->Unit(benchmark::kMicrosecond);
 
+// What the view fills when the sky changes, the 2D fast sky and the ground light, for a sun that
+// has just moved (so the ground's irradiance is worked out anew): with the ground on against off.
+template <bool Ground> void SkyTexturesAfterASunMove(benchmark::State& state) {
+    Sky sky;
+    sky.SetSteps(6);
+    sky.SetGround(Ground);
+    sky.TimeStep(0.0f);
+    sky.RemakeSkyLookupTable();
+    std::vector<float4> fastSky(kFastSkySize * kFastSkySize), ground(kFastSkySize);
+    float hour = 12.0f;
+    for (auto _ : state) {
+        hour = hour == 12.0f ? 12.01f : 12.0f;
+        sky.SetHourOfTheDay(hour);
+        velk::sky::TextureGenerator::Make2DFastSky(&sky, kFastSkySize, kFastSkySize, fastSky.data(),
+                                                   velk::sky::TextureGenerator::RGBA, 1.0f, 0.0f, 0, 0, false, 16,
+                                                   0.0f);
+        velk::sky::TextureGenerator::Make1DGroundLight(&sky, kFastSkySize, ground.data(),
+                                                       velk::sky::TextureGenerator::RGBA, 1.0f, 0.0f, false);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(SkyTexturesAfterASunMove<false>)->Name("sky/sky_textures_ground_off")->Unit(benchmark::kMillisecond);
+BENCHMARK(SkyTexturesAfterASunMove<true>)->Name("sky/sky_textures_ground_on")->Unit(benchmark::kMillisecond);
+
 } // namespace
 
+NEPHORA_RATIO("ground_vs_sky_texture", "sky/sky_textures_ground_on", "sky/sky_textures_ground_off", "<=", 1.2);
 NEPHORA_RATIO("fastsky_vs_colour", "sky/fast_sky_128x128", "baseline/colour_from_black_x16384", "<=", 1.5);
 NEPHORA_RATIO("colour_vs_steps", "sky/colour_from_black_steps6", "baseline/six_profile_samples", "<=", 2.5);

@@ -237,8 +237,8 @@ void ExportPanel::BuildControls() {
     switches->Add(tip(includeSun, "Include the sun flare image in the exported sky."), 0, wxBOTTOM, 4);
     switches->Add(tip(makeCubeCross, "Use the cube-map assembler to make a vertical cross .pfm texture."), 0, wxBOTTOM,
                   4);
-    switches->Add(tip(makeCubeDDS, "Use the cube-map assembler to make a single .DDS cubemap when saved."), 0,
-                  wxBOTTOM, 4);
+    switches->Add(tip(makeCubeDDS, "Use the cube-map assembler to make a single .DDS cubemap when saved."), 0, wxBOTTOM,
+                  4);
     switches->Add(tip(sunFile, "Also write <base>_sun.json: the sun's direction, colour and illuminance and the "
                                "sky's irradiance, to set an engine's sun to match the sky."));
     cube->Add(switches, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);

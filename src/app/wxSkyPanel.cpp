@@ -108,9 +108,9 @@ wxSkyPanel::wxSkyPanel(wxWindow* parent, wxWindowID id)
     atmosphereGrid->Add(m_Ground, wxSizerFlags().CenterVertical());
     atmosphereGrid->AddSpacer(0);
     atmosphereGrid->AddSpacer(0);
-    AddToGrid(atmosphereGrid, MakeSliderRow(box, GroundAlbedoId, _("Ground Albedo"), 25, 0, 100, "0.25",
-                                            _("Share of the light falling on the ground that it reflects."),
-                                            wxSL_HORIZONTAL));
+    AddToGrid(atmosphereGrid,
+              MakeSliderRow(box, GroundAlbedoId, _("Ground Albedo"), 25, 0, 100, "0.25",
+                            _("Share of the light falling on the ground that it reflects."), wxSL_HORIZONTAL));
     atmosphere->Add(atmosphereGrid, wxSizerFlags().Expand().Border(wxALL, 5));
     column->Add(atmosphere, wxSizerFlags().Expand().Border(wxALL, 5));
 

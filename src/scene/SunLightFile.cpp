@@ -39,7 +39,7 @@ velk::base::Result WriteSunLightFile(const std::string& path, velk::sky::Sky& sk
     const velk::sky::SunLight sun = velk::sky::GetSunLight(sky);
     const float4& d = sun.directionToSun;
     const float4 lightDirection{-d.x, -d.y, -d.z, 0.0f};
-    const nlohmann::json document = {
+    const nlohmann::ordered_json document = {
         {"frame", "direction vectors in the engine frame of the cube and panorama files: x east, y up, z north"},
         {"world_frame", "x east, y north, z up"},
         {"direction_to_sun", EngineFrame(d)},

@@ -316,7 +316,7 @@ TEST_F(ExportPanelTest, CheckBoxesEditTheirSwitches) {
     };
     for (const Case& c : {Case{10102, &NephoraOptions::includeSkyColour}, Case{10104, &NephoraOptions::includeSun},
                           Case{10105, &NephoraOptions::makeCubeCross}, Case{10106, &NephoraOptions::makeCubeDDS},
-                          Case{10111, &NephoraOptions::applyExposure}}) {
+                          Case{10111, &NephoraOptions::applyExposure}, Case{10113, &NephoraOptions::writeSunFile}}) {
         SCOPED_TRACE(c.id);
         auto* box = Control<wxCheckBox>(c.id);
         EXPECT_EQ(box->GetValue(), options.*c.option) << "shows the option";
@@ -531,6 +531,16 @@ TEST_F(ExportPanelTest, CubeMapFacesInLDRAndHDRWithTheViewsSwitchesPutBack) {
     }
     EXPECT_FALSE(BusyScope::IsBusy());
     EXPECT_TRUE(offeredTools.empty()) << "no assembly asked for";
+    EXPECT_FALSE(fs::exists("Saved Skies/cloudcube_sun.json")) << "the sun file is asked for";
+
+    // With the sun file: the sun as a light beside the faces.
+    Tick(Control<wxCheckBox>(ExportPanel::IdSunFile), true);
+    ASSERT_TRUE(Click(10097));
+    EXPECT_TRUE(failures.empty()) << failures.front().Message();
+    std::ifstream sunFile("Saved Skies/cloudcube_sun.json");
+    const std::string text((std::istreambuf_iterator<char>(sunFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"direction_to_sun\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"illuminance_lux\""), std::string::npos) << text;
 }
 
 TEST_F(ExportPanelTest, AnOddCubeNameGivesFilesOfThatNameAndNoCommand) {

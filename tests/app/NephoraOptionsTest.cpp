@@ -67,11 +67,20 @@ TEST(NephoraOptionsFile, TheAddedOptionsReadWhatTheyKnow) {
         read.ReadAdded(stream);
         EXPECT_EQ(read.exportSamples, samples) << text;
     }
+    const std::pair<const char*, bool> sunFiles[] = {
+        {"SunFile=1\n", true}, {"SunFile=0\n", false}, {"SunFile=2\n", false}, {"SunFile=yes\n", false}};
+    for (const auto& [text, sunFile] : sunFiles) {
+        std::istringstream stream(text);
+        NephoraOptions read;
+        read.ReadAdded(stream);
+        EXPECT_EQ(read.writeSunFile, sunFile) << text;
+    }
     NephoraOptions written;
     written.exportSamples = 7;
+    written.writeSunFile = true;
     std::ostringstream out;
     written.WriteAdded(out);
-    EXPECT_EQ(out.str(), "ExportSamples=7\n");
+    EXPECT_EQ(out.str(), "ExportSamples=7\nSunFile=1\n");
     EXPECT_EQ(Bytes(written), Bytes(NephoraOptions())) << "the options file keeps its layout";
 }
 

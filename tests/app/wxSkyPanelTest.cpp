@@ -4,6 +4,7 @@
 #include "sky/Sky.h"
 
 #include <wx/calctrl.h>
+#include <wx/checkbox.h>
 #include <wx/cshelp.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
@@ -87,6 +88,7 @@ protected:
         wxSkyPanel::GroundHazeDensityId,
         wxSkyPanel::GroundHazeEccentricityId,
         wxSkyPanel::ScaleId,
+        wxSkyPanel::GroundAlbedoId,
     };
 
     nephora::tests::ToolkitAssertsFail asserts;
@@ -235,6 +237,34 @@ TEST_F(SkyPanelTest, SlidersSetTheSkyAndWriteTheirLabels) {
         EXPECT_FLOAT_EQ(c.value(sky), c.expected);
         EXPECT_EQ(Label(c.id), c.label);
     }
+}
+
+// The ground: the check box shows it (and lets its albedo be set), the slider sets the albedo at
+// once, as the other sky controls do, and binding a sky shows its ground.
+TEST_F(SkyPanelTest, TheGroundCheckBoxAndAlbedoSliderSetTheSkysGround) {
+    panel->SetSky(&sky);
+    wxCheckBox& ground = *panel->GetGroundCheckBox();
+    EXPECT_FALSE(ground.GetValue());
+    EXPECT_FALSE(Slider(wxSkyPanel::GroundAlbedoId)->IsEnabled());
+    EXPECT_EQ(Label(wxSkyPanel::GroundAlbedoId), "0.25");
+
+    nephora::tests::ClickCheckBox(ground, true);
+    EXPECT_TRUE(sky.GetGround());
+    EXPECT_TRUE(Slider(wxSkyPanel::GroundAlbedoId)->IsEnabled());
+    MoveSlider(wxSkyPanel::GroundAlbedoId, 60);
+    EXPECT_FLOAT_EQ(sky.GetGroundAlbedo(), 0.6f);
+    EXPECT_EQ(Label(wxSkyPanel::GroundAlbedoId), "0.6");
+    nephora::tests::ClickCheckBox(ground, false);
+    EXPECT_FALSE(sky.GetGround());
+    EXPECT_FLOAT_EQ(sky.GetGroundAlbedo(), 0.6f); // kept for the next time it is shown
+
+    Sky other;
+    other.SetGround(true);
+    other.SetGroundAlbedo(0.1f);
+    panel->SetSky(&other);
+    EXPECT_TRUE(ground.GetValue());
+    EXPECT_EQ(Slider(wxSkyPanel::GroundAlbedoId)->GetValue(), 10);
+    EXPECT_EQ(Label(wxSkyPanel::GroundAlbedoId), "0.1");
 }
 
 TEST_F(SkyPanelTest, TheScaleSliderChangesNothing) {

@@ -159,8 +159,8 @@ TEST(GroundLight, TheGroundTextureHoldsTheGroundLightByElevation) {
         EXPECT_FLOAT_EQ(texels[4 * k + 1], 2.0f * expected.y) << k;
         EXPECT_EQ(texels[4 * k + 1] > 0.0f, k >= kTexels / 2) << k;
     }
-    EXPECT_FALSE(sky::TextureGenerator::Make1DGroundLight(nullptr, kTexels, texels.data(),
-                                                          sky::TextureGenerator::RGBA, 1.0f, 0.0f, false));
+    EXPECT_FALSE(sky::TextureGenerator::Make1DGroundLight(nullptr, kTexels, texels.data(), sky::TextureGenerator::RGBA,
+                                                          1.0f, 0.0f, false));
 }
 
 } // namespace

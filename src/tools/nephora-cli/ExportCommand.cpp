@@ -89,8 +89,9 @@ void AddExportCommand(CLI::App& app) {
     cubeCommand->add_flag("--hdr", cube->hdr, "Float faces: the extension becomes .hdr");
     cubeCommand->add_flag("--no-sky-colour", cube->noSkyColour, "Clouds on black instead of the sky");
     cubeCommand->add_flag("--include-sun", cube->includeSun, "Draw the sun into the faces");
-    cubeCommand->add_flag("--sun-file", cube->sunFile,
-                          "Also write BASE_sun.json: the sun's direction, colour and illuminance, the sky's irradiance");
+    cubeCommand->add_flag(
+        "--sun-file", cube->sunFile,
+        "Also write BASE_sun.json: the sun's direction, colour and illuminance, the sky's irradiance");
     cubeCommand->add_option("--size", cube->size, "Face size in pixels (default: the view's SkyTextureSize)")
         ->check(CLI::Range(8u, 2048u));
     cubeCommand->add_option("--cloud", cube->scene.cloudFile, "Cloud document (.cloud, .cloud.xml or .cloudgrid)");

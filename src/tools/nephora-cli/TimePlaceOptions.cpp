@@ -69,9 +69,8 @@ std::string ParseTime(const std::string& text, float& hours) {
 } // namespace
 
 bool TimePlaceOptions::AnyGiven() const {
-    for (const CLI::Option* option :
-         {yearOption, dayOption, hourOption, timezoneOption, latitudeOption, longitudeOption, dateOption, timeOption,
-          groundOption})
+    for (const CLI::Option* option : {yearOption, dayOption, hourOption, timezoneOption, latitudeOption,
+                                      longitudeOption, dateOption, timeOption, groundOption})
         if (option && option->count() > 0)
             return true;
     return false;
@@ -109,9 +108,10 @@ void AddTimePlaceOptions(CLI::App* command, TimePlaceOptions& o) {
     o.timeOption = command->add_option("--time", o.time, "Local clock time HH:MM: sets the hour")
                        ->check(time)
                        ->excludes(o.hourOption);
-    o.groundOption = command->add_option("--ground", o.groundAlbedo,
-                                         "Show a diffuse ground of this albedo (0 … 1) below the horizon")
-                         ->check(CLI::Range(Sky::GetMinimumOfGroundAlbedo(), Sky::GetMaximumOfGroundAlbedo()));
+    o.groundOption =
+        command
+            ->add_option("--ground", o.groundAlbedo, "Show a diffuse ground of this albedo (0 … 1) below the horizon")
+            ->check(CLI::Range(Sky::GetMinimumOfGroundAlbedo(), Sky::GetMaximumOfGroundAlbedo()));
 }
 
 float ParseClockTime(const std::string& text, const std::string& what) {

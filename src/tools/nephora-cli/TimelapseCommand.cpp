@@ -17,10 +17,10 @@
 #include "ProgressBar.h"
 #include "ViewerScene.h"
 
-#include "scene/SunLightFile.h"
 #include "base/FloatToInteger.h"
 #include "base/SmartPtr.h"
 #include "clouds/CellularCloudNode.h"
+#include "scene/SunLightFile.h"
 #include "sky/SkyNode.h"
 #include "visual/ogreimplementation/OgreImageWriter.h"
 #include "visual/ogreimplementation/OgreSkyRendering.h"

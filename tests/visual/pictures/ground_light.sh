@@ -148,4 +148,16 @@ if not 1000 < sun["horizontal_illuminance_lux"] < 120000 or not 0 < sun["sky_hor
 if errors:
     raise SystemExit("\n".join(errors))
 PY
+# A time-lapse writes a sun file beside each step's output, and only for cube maps and panoramas.
+run export timelapse --kind equirect --from 09:00 --to 09:30 --step 30 --out "$work/lapse_%04d.hdr" --size 16 \
+    --samples 1 --sun-file
+[ "$status" -eq 0 ] || fail "export timelapse --sun-file exits $status"
+python3 - "$work" <<'PY' || fail "the time-lapse's sun files do not follow the sun"
+import json, sys
+first, second = (json.load(open("%s/lapse_%04d_sun.json" % (sys.argv[1], step))) for step in (0, 1))
+if not second["elevation_degrees"] > first["elevation_degrees"]:
+    raise SystemExit("the morning sun does not rise: %s, %s" % (first["elevation_degrees"], second["elevation_degrees"]))
+PY
+run export timelapse --kind gradient --from 09:00 --to 09:30 --step 30 --out "$work/g_%04d.png" --sun-file
+[ "$status" -eq 2 ] || fail "--sun-file with gradients exits $status, not 2"
 echo "ground_light: ok"
