@@ -4,10 +4,17 @@
 # screen NEPHORA_SCREEN gives as Xvfb takes it, e.g. 2560x1600x24). The server picks a free
 # display number itself (-displayfd), so tests running side by side never race for one. The
 # command's exit status is the script's.
+#
+# -noreset: by default an X server resets itself whenever its last client disconnects, and a client
+# that connects during the reset is refused ("cannot open display") or loses its connection. Tests
+# open and close views one after another, and the workers of a time-lapse come and go, so a new
+# connection often meets a reset (measured: 2–4 of 120 connections from three clients connecting
+# and leaving at once failed; none with -noreset).
 set -u
 here=$(mktemp -d)
 trap 'rm -rf "$here"' EXIT
-Xvfb -displayfd 3 -screen 0 "${NEPHORA_SCREEN:-1600x1200x24}" -nolisten tcp 3>"$here/display" 2>"$here/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${NEPHORA_SCREEN:-1600x1200x24}" -nolisten tcp -noreset 3>"$here/display" \
+    2>"$here/xvfb.log" &
 server=$!
 for _ in $(seq 200); do
     [ -s "$here/display" ] && break
