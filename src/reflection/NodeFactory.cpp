@@ -1,5 +1,7 @@
 #include "reflection/NodeFactory.h"
 
+#include "base/ExceptionReason.h"
+
 #include "graph/exporttable/ExportTable.h"
 #include "graph/meta/Node.h"
 #include "graph/meta/RawStream.h"
@@ -73,6 +75,8 @@ graph::meta::Node* NodeFactory::CreateFromStream(std::istream& stream, bool recu
         node->RecursiveStreamIn(stream, recursive);
         return node;
     } catch (...) {
+        if (std::ostream* report = ReportStream())
+            *report << "NodeFactory::CreateFromStream: " << base::CurrentExceptionReason() << '\n';
         delete node; // still unowned: count 0
         return nullptr;
     }

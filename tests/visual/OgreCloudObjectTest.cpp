@@ -26,6 +26,8 @@
 #include <OgreViewport.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -593,6 +595,26 @@ TEST_F(OgreCloudObject, AnimationDriftsWithTheWindAndRotatesTheStates) {
     renderer.AdvanceTime(m_Cloud.get(), m_Sky.get(), 0.0f, false);
     EXPECT_EQ(renderer.GetStateIndex(), 2u);
     EXPECT_NEAR(renderer.GetPosition().x, 10.0f * 0.2f * 3600.0f, 2.0f);
+}
+
+// A cloud whose textures cannot be made (here its grid cannot be read) is no silent hole: the
+// renderer says why, until the textures are made again.
+TEST_F(OgreCloudObject, ACloudThatCannotBeMadeSaysWhy) {
+    struct UnreadableCloud : clouds::CellularCloudNode {
+        bool DoesWrap() const override { throw std::runtime_error("the grid is out of reach"); }
+    };
+    base::SmartPtr<UnreadableCloud> unreadable(new UnreadableCloud);
+    CloudRenderer renderer("unreadable");
+    EXPECT_EQ(renderer.GetFailure(), "");
+    testing::internal::CaptureStderr();
+    renderer.MakeTextures(unreadable.get(), nullptr, nullptr);
+    renderer.MakeTextures(unreadable.get(), nullptr, nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(renderer.GetFailure(), "its textures: the grid is out of reach");
+    EXPECT_NE(said.find("could not make its textures: the grid is out of reach"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "said once: " << said;
+    renderer.MakeTextures(m_Cloud.get(), nullptr, nullptr);
+    EXPECT_EQ(renderer.GetFailure(), "");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "math/Quaternion.h"
 #include "math/Vector3.h"
 
@@ -50,6 +52,9 @@ public:
     // Moves every pixel's jitter (the depth it samples in a slab, the start of its march) by
     // `offset` in [0, 1): frames drawn with different offsets average to the converged picture.
     virtual void SetJitterOffset(float offset) = 0;
+    // Why the cloud's textures, geometry or animation could not be made the last time they were
+    // made (what stayed is drawn as it got); empty while nothing failed.
+    virtual std::string GetFailure() const = 0;
 };
 
 } // namespace velk::visual::ogreimplementation

@@ -1,5 +1,6 @@
 #include "visual/ogreimplementation/OgreCloudObject.h"
 
+#include "base/ExceptionReason.h"
 #include "clouds/CloudInterface.h"
 #include "clouds/TextureGenerator.h"
 #include "math/Angles.h"
@@ -10,6 +11,7 @@
 #include <OgreHardwarePixelBuffer.h>
 #include <OgreHighLevelGpuProgram.h>
 #include <OgreHighLevelGpuProgramManager.h>
+#include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
 #include <OgreSceneNode.h>
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <limits>
 #include <sstream>
 
@@ -358,8 +361,10 @@ void OgreCloudObject::MakeTextures(clouds::CloudInterface* cloud, graph::standar
             m_RaytraceTextureFilled = true;
             InvalidateGeometry();
         }
+        Made(TexturesPart);
     } catch (...) {
         // Whatever could not be made stays as it was; the next rebuild tries again.
+        Failed(TexturesPart, "its textures: " + base::CurrentExceptionReason());
     }
 }
 
@@ -426,8 +431,10 @@ void OgreCloudObject::BuildGeometry(const math::Vector3&, clouds::CloudInterface
             return;
         }
         BuildShells(cloud);
+        Made(GeometryPart);
     } catch (...) {
         // The geometry stays as far as it got.
+        Failed(GeometryPart, "its geometry: " + base::CurrentExceptionReason());
     }
 }
 
@@ -967,9 +974,29 @@ void OgreCloudObject::AdvanceTime(clouds::CloudInterface* cloud, sky::SkyInterfa
         if (hour != skyHour)
             m_PreviousHour = hour;
         SetRealtimeStateUnits(true);
+        Made(AnimationPart);
     } catch (...) {
         // The animation stays as far as it got; the next frame goes on from there.
+        Failed(AnimationPart, "its animation: " + base::CurrentExceptionReason());
     }
+}
+
+void OgreCloudObject::Failed(Part part, const std::string& reason) {
+    const bool known = m_Failures[part] == reason;
+    m_Failures[part] = reason;
+    if (known)
+        return; // said once, not at every frame
+    const std::string message = "The cloud " + getName() + " could not make " + reason;
+    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
+        log->logError(message);
+    std::cerr << message << std::endl;
+}
+
+std::string OgreCloudObject::GetFailure() const {
+    for (const std::string& failure : m_Failures)
+        if (!failure.empty())
+            return failure;
+    return {};
 }
 
 } // namespace velk::visual::ogreimplementation

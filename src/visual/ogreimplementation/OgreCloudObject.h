@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <string>
+
 #include "clouds/CloudGeometryHelper.h"
 #include "visual/ogreimplementation/OgreCloudInterface.h"
 
@@ -68,6 +71,7 @@ public:
     float GetStateBlend() const override { return m_Blend; }
     void UpdateLightResponse(clouds::CloudInterface* cloud) override;
     void SetJitterOffset(float offset) override;
+    std::string GetFailure() const override;
     // Off, every pixel samples the middle of its slab or step: the pictures without jitter, which
     // the benchmarks hold the jittered ones against. Takes effect when the materials are next made.
     void SetJitter(bool jitter) { m_Jitter = jitter; }
@@ -177,6 +181,12 @@ private:
     float m_LightResponseRatio = 0.0f;
     float m_JitterOffset = 0.0f;
     bool m_Jitter = true;
+    // Why each part could not be made the last time it was made (empty: it was): a failure is
+    // written to OGRE's log and standard error, and shown by the view until the part is made.
+    enum Part { TexturesPart, GeometryPart, AnimationPart, PartCount };
+    std::array<std::string, PartCount> m_Failures;
+    void Made(Part part) { m_Failures[part].clear(); }
+    void Failed(Part part, const std::string& reason);
 
     // Cloud box (metres) and the grid it was computed with.
     math::Vector3 m_BoxMinimum{0.0f, 0.0f, 0.0f};

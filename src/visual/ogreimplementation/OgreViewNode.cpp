@@ -242,6 +242,7 @@ bool OgreViewNode::TimeStep(float seconds) {
         m_LensFlare->Update();
     }
     RefineStillView();
+    ShowCloudFailure();
     m_Loop.FinishFrame(m_AlwaysDraw);
     return false;
 }
@@ -298,6 +299,22 @@ void OgreViewNode::RefineStillView() {
         else
             osd->SetTextLine(m_RefiningLine, " ");
     }
+}
+
+void OgreViewNode::ShowCloudFailure() {
+    OgreOSDObject* osd = m_CameraController->GetOSD();
+    if (!osd)
+        return;
+    std::string failure;
+    for (OgreCloud* link : CloudLinks())
+        if (link->renderer && failure.empty())
+            failure = link->renderer->GetFailure();
+    if (m_CloudFailureLine < 0) {
+        if (failure.empty())
+            return;
+        m_CloudFailureLine = osd->AddTextLine(0.0f, -0.36f, 32.0f, OgreOSDObject::Left);
+    }
+    osd->SetTextLine(m_CloudFailureLine, "%s", failure.empty() ? " " : ("Cloud failed: " + failure).c_str());
 }
 
 void OgreViewNode::Resize(int width, int height) {

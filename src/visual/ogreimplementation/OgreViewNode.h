@@ -394,6 +394,9 @@ private:
     unsigned m_RefinedFrames = 0;
     int m_RefiningLine = -1;
     void RefineStillView();
+    // The display's line that says why a cloud could not be made (empty while all were).
+    int m_CloudFailureLine = -1;
+    void ShowCloudFailure();
     std::vector<float> ShownState() const;
 
     // Declared after the frame loop, so that they leave the compositor, the cube render texture,

@@ -2,6 +2,8 @@
 // redraw), the cloud links and their renderers, and which scene manager draws the clouds.
 #include "visual/ogreimplementation/OgreViewNode.h"
 
+#include "base/ExceptionReason.h"
+
 #include "visual/ogreimplementation/OgreCameraController.h"
 #include "visual/ogreimplementation/OgreCloudObject.h"
 #include "visual/ogreimplementation/OgreImageExporter.h"
@@ -11,6 +13,7 @@
 #include "visual/ogreimplementation/OgreSkyRendering.h"
 #include "visual/ogreimplementation/OgreView.h"
 
+#include <OgreLogManager.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -18,6 +21,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iostream>
 
 namespace velk::visual::ogreimplementation {
 
@@ -104,6 +108,9 @@ void OgreViewNode::RegenerateClouds() {
         RelightClouds();
     } catch (...) {
         // A failed generation leaves the flags for the next try; the user sees the buttons still on.
+        const std::string message = "The clouds could not be generated: " + base::CurrentExceptionReason();
+        Ogre::LogManager::getSingleton().logError(message);
+        std::cerr << message << std::endl;
     }
 }
 
