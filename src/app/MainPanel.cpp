@@ -131,8 +131,6 @@ wxSlider* MainPanel::AddSlider(wxSizer& column, const wxString& caption, int id,
     return slider;
 }
 
-void MainPanel::SetLabel(wxStaticText* label, const wxString& text) { label->SetLabel(text); }
-
 // ---------------------------------------------------------------------------------------------
 // Filling and idle
 
@@ -140,7 +138,7 @@ void MainPanel::FillRenderControls() {
     if (OgreViewNode* view = m_Scene.GetView()) {
         const int distanceKm =
             velk::base::TruncatedWithin(view->GetMaxCloudDistance() / 1000.0f, 0, std::numeric_limits<int>::max());
-        SetLabel(m_CloudDistanceLabel, wxString::Format("%d km", distanceKm));
+        m_CloudDistanceLabel->SetLabel(wxString::Format("%d km", distanceKm));
         m_CloudDistance->SetValue(distanceKm);
 
         m_RealtimeDetail->SetValue(view->GetCloudLayers());
@@ -149,19 +147,19 @@ void MainPanel::FillRenderControls() {
         ApplyOnScreen(view->GetSkyRenderOption(), true);
         m_OnScreen->SetSelection(view->GetSkyRenderOption());
 
-        SetLabel(m_RealtimeDetailLabel, PercentText(*m_RealtimeDetail));
-        SetLabel(m_CubemapDetailLabel, PercentText(*m_CubemapDetail));
+        m_RealtimeDetailLabel->SetLabel(PercentText(*m_RealtimeDetail));
+        m_CubemapDetailLabel->SetLabel(PercentText(*m_CubemapDetail));
 
         if (const auto* shaderOptions = view->GetShaderOptions()) {
             const float multiplier = shaderOptions->GetSunlightMultiplier();
             m_Exposure->SetValue(ExposurePosition(*m_Exposure, multiplier));
-            SetLabel(m_ExposureLabel, wxString::Format("%2g", multiplier));
+            m_ExposureLabel->SetLabel(wxString::Format("%2g", multiplier));
         }
         m_Hdr->SetValue(view->GetHDR());
         m_Raytrace->SetValue(view->GetCloudRaytrace());
     }
     m_CubemapSize->SetValue(HalvingsOf(m_Options.skyTextureSize));
-    SetLabel(m_CubemapSizeLabel, wxString::Format("%d", m_Options.skyTextureSize));
+    m_CubemapSizeLabel->SetLabel(wxString::Format("%d", m_Options.skyTextureSize));
 }
 
 void MainPanel::UpdateButtons() {
@@ -177,21 +175,21 @@ void MainPanel::UpdateButtons() {
 void MainPanel::OnSliderMoving(wxCommandEvent& event) {
     switch (event.GetId()) {
     case RealtimeDetailId:
-        SetLabel(m_RealtimeDetailLabel, PercentText(*m_RealtimeDetail));
+        m_RealtimeDetailLabel->SetLabel(PercentText(*m_RealtimeDetail));
         break;
     case CubemapDetailId:
-        SetLabel(m_CubemapDetailLabel, PercentText(*m_CubemapDetail));
+        m_CubemapDetailLabel->SetLabel(PercentText(*m_CubemapDetail));
         break;
     case CubemapSizeId:
-        SetLabel(m_CubemapSizeLabel, wxString::Format("%d", 1 << m_CubemapSize->GetValue()));
+        m_CubemapSizeLabel->SetLabel(wxString::Format("%d", 1 << m_CubemapSize->GetValue()));
         if (OgreViewNode* view = m_Scene.GetView())
             view->Redraw();
         break;
     case ExposureId:
-        SetLabel(m_ExposureLabel, wxString::Format("%2.2g", ExposureOf(FractionOf(*m_Exposure))));
+        m_ExposureLabel->SetLabel(wxString::Format("%2.2g", ExposureOf(FractionOf(*m_Exposure))));
         break;
     case CloudDistanceId:
-        SetLabel(m_CloudDistanceLabel, wxString::Format("%d km", m_CloudDistance->GetValue()));
+        m_CloudDistanceLabel->SetLabel(wxString::Format("%d km", m_CloudDistance->GetValue()));
         break;
     }
 }
@@ -213,7 +211,7 @@ void MainPanel::OnSliderChanged(wxScrollEvent& event) {
     case CubemapSizeId: {
         const int size = 1 << m_CubemapSize->GetValue();
         m_Options.skyTextureSize = size;
-        SetLabel(m_CubemapSizeLabel, wxString::Format("%d", size));
+        m_CubemapSizeLabel->SetLabel(wxString::Format("%d", size));
         view->SetSkyTextureSize(static_cast<unsigned>(std::clamp(size, 8, 2048)));
         view->Setclouds_need_render(true);
         break;
@@ -222,7 +220,7 @@ void MainPanel::OnSliderChanged(wxScrollEvent& event) {
         if (auto* shaderOptions = view->GetShaderOptions()) {
             const float multiplier = ExposureOf(FractionOf(*m_Exposure));
             shaderOptions->SetSunlightMultiplier(multiplier);
-            SetLabel(m_ExposureLabel, wxString::Format("%2g", multiplier));
+            m_ExposureLabel->SetLabel(wxString::Format("%2g", multiplier));
             view->Redraw();
         }
         // Without HDR the exposure is baked into the rendered cube map.
@@ -231,7 +229,7 @@ void MainPanel::OnSliderChanged(wxScrollEvent& event) {
         break;
     case CloudDistanceId:
         view->SetMaxCloudDistance(static_cast<float>(m_CloudDistance->GetValue()) * 1000.0f);
-        SetLabel(m_CloudDistanceLabel, wxString::Format("%d km", m_CloudDistance->GetValue()));
+        m_CloudDistanceLabel->SetLabel(wxString::Format("%d km", m_CloudDistance->GetValue()));
         view->Redraw();
         break;
     }
@@ -277,19 +275,19 @@ void MainPanel::OnDefaults(wxCommandEvent&) {
         return;
     view->SetCloudLayers(18);
     view->SetCubeLayers(204);
-    SetLabel(m_RealtimeDetailLabel, "30%");
-    SetLabel(m_CubemapDetailLabel, "80%");
+    m_RealtimeDetailLabel->SetLabel("30%");
+    m_CubemapDetailLabel->SetLabel("80%");
     m_RealtimeDetail->SetValue(static_cast<int>(static_cast<float>(m_RealtimeDetail->GetMax()) * 0.3f));
     m_CubemapDetail->SetValue(static_cast<int>(static_cast<float>(m_CubemapDetail->GetMax()) * 0.8f));
     if (auto* shaderOptions = view->GetShaderOptions()) {
         shaderOptions->SetSunlightMultiplier(0.25f);
-        SetLabel(m_ExposureLabel, wxString::Format("%2g", 0.25f));
+        m_ExposureLabel->SetLabel(wxString::Format("%2g", 0.25f));
         m_Exposure->SetValue(ExposurePosition(*m_Exposure, 0.25f));
     }
     // The size option, its label and the slider agree on 512; the view's own size changes when the
     // slider is next applied.
     m_Options.skyTextureSize = 512;
-    SetLabel(m_CubemapSizeLabel, wxString::Format("%d", 512));
+    m_CubemapSizeLabel->SetLabel(wxString::Format("%d", 512));
     m_CubemapSize->SetValue(HalvingsOf(512));
     view->Setclouds_need_render(true);
 }

@@ -59,7 +59,6 @@ public:
 private:
     wxSlider* AddSlider(wxSizer& column, const wxString& caption, int id, int value, int minimum, int maximum,
                         wxStaticText*& label, const wxString& help);
-    void SetLabel(wxStaticText* label, const wxString& text);
     // The value label of a slider while its thumb moves.
     void OnSliderMoving(wxCommandEvent& event);
     // A slider's change has ended: its value reaches the view.

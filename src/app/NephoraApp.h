@@ -17,9 +17,6 @@ public:
     void OnInitCmdLine(wxCmdLineParser&) override {}
     bool OnCmdLineParsed(wxCmdLineParser&) override { return true; }
 
-    // The one options record of the running program.
-    NephoraOptions& GetOptions() { return m_Options; }
-
 private:
     NephoraOptions m_Options;
     std::string m_OptionsPath;

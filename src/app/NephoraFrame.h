@@ -76,7 +76,6 @@ public:
 
     nephora::scene::Scene& GetScene() { return m_Scene; }
     wxAuiManager& GetDockingManager() { return m_Docking; }
-    wxOverrideWindow* GetViewPanel() const { return m_ViewPanel; }
     const std::string& GetDocumentPath() const;
     // Whether the document is in another state than the one last opened, saved or made new.
     bool HasUnsavedEdits() const;

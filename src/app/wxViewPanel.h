@@ -26,7 +26,6 @@ public:
     // owned; the panels forget them when they are destroyed.
     void SetViewNode(velk::visual::ogreimplementation::OgreViewNode* view);
 
-    wxScrolledWindow* GetScrolledWindow() const { return m_Scrolled; }
     wxNodeEditPanel* GetNodeEditPanel() const { return m_NodeEditPanel; }
     wxShaderPanel* GetShaderPanel() const { return m_ShaderPanel; }
 

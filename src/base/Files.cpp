@@ -13,6 +13,18 @@
 
 namespace velk::base {
 
+Result CheckRegularFile(const std::string& path) {
+    std::error_code ignored;
+    const auto status = std::filesystem::status(path, ignored);
+    if (!std::filesystem::exists(status))
+        return Result::Failure(path, "no such file");
+    if (std::filesystem::is_directory(status))
+        return Result::Failure(path, "is a directory");
+    if (!std::filesystem::is_regular_file(status))
+        return Result::Failure(path, "is not a file");
+    return {};
+}
+
 namespace {
 
 std::string SystemReason(const char* otherwise) { return errno != 0 ? std::strerror(errno) : otherwise; }

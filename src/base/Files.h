@@ -10,6 +10,10 @@
 // Files on disk, for every part of the program that writes one.
 namespace velk::base {
 
+// Whether a reader may open the path as a file: "no such file", "is a directory", or "is not a
+// file" (a pipe or a device, which may never end or never start) as the failure's reason.
+Result CheckRegularFile(const std::string& path);
+
 // Writes the file at `path` whole or not at all. `write` fills a new file beside the target, whose
 // name it is given: hidden, unique (".<name>-XXXXXX<extension>", so a file a crash left behind is
 // never in the way) and ending in the target's extension (so a writer that picks its format by the

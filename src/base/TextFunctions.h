@@ -27,6 +27,19 @@ std::string ExtractDelimited(std::string& text, const std::string& delimiter, bo
 // the latter), the whole path when it has neither.
 std::string FileNameOf(const std::string& path);
 
+// The extension of the file name at the end of a path: from its last "." on ("sky.TGA" → ".TGA"),
+// "" when the name has none ("a.b/sky" → ""); "/" and "\\" both end a folder.
+std::string FileNameExtension(const std::string& path);
+// The same in lower case, to compare with the extensions a reader knows.
+std::string LowerCaseExtension(const std::string& path);
+// The path with its file name's extension replaced by `extension` ("sky.tga" and "_sun.json" give
+// "sky_sun.json"), or with `extension` added when it has none.
+std::string ReplaceExtension(const std::string& path, const std::string& extension);
+
+// ASCII letters in lower case, the rest as it is.
+std::string LowerCase(std::string text);
+bool EndsWith(const std::string& text, const std::string& suffix);
+
 // The first white-space-separated word of text ("" when there is none).
 std::string NextName(const std::string& text);
 

@@ -66,18 +66,13 @@ Result SaveCloudDocument(const CellularCloudNode& cloud, const std::string& path
 }
 
 Result LoadCloudDocument(CellularCloudNode& cloud, const std::string& path) {
-    std::error_code ignored;
-    const auto status = std::filesystem::status(path, ignored);
-    if (!std::filesystem::exists(status))
-        return Result::Failure(path, "no such file");
-    if (std::filesystem::is_directory(status))
-        return Result::Failure(path, "is a directory");
-    // A pipe or a device may never end, or never start: no document is one.
-    if (!std::filesystem::is_regular_file(status))
-        return Result::Failure(path, "is not a file");
+    // The XML reader checks the file itself; a pipe or a device may never end, or never start: no
+    // document is one.
     const CloudDocumentFormat format = GetCloudDocumentFormat(path);
     if (format == CloudDocumentFormat::Xml)
         return QuietXml()->LoadNode(&cloud, path, false);
+    if (Result file = velk::base::CheckRegularFile(path); !file)
+        return file;
     velk::graph::meta::DocumentInputFile file(path);
     if (!file.IsOpen())
         return Result::Failure(path, "cannot open for reading");

@@ -18,9 +18,7 @@ Result LoadSettings(velk::graph::meta::Node& node, const std::string& path, Miss
             return {};
         return Result::Failure(path, "no such file");
     }
-    // A folder opens as a stream too, but is no settings file.
-    if (!std::filesystem::is_regular_file(status))
-        return Result::Failure(path, "is not a file");
+    // The XML reader refuses what is not a file (a folder opens as a stream too).
     velk::base::SmartPtr<velk::graph::xml::XMLNode> xml(new velk::graph::xml::XMLNode);
     xml->SetReportErrors(false);
     return xml->LoadNode(&node, path, false);

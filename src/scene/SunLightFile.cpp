@@ -1,6 +1,7 @@
 #include "scene/SunLightFile.h"
 
 #include "base/Files.h"
+#include "base/TextFunctions.h"
 #include "math/Angles.h"
 #include "sky/SunLight.h"
 
@@ -28,12 +29,7 @@ nlohmann::json Colour(const float4& c) {
 
 } // namespace
 
-std::string SunLightFilePath(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    return (hasExtension ? path.substr(0, dot) : path) + "_sun.json";
-}
+std::string SunLightFilePath(const std::string& path) { return velk::base::ReplaceExtension(path, "_sun.json"); }
 
 velk::base::Result WriteSunLightFile(const std::string& path, velk::sky::Sky& sky) {
     const velk::sky::SunLight sun = velk::sky::GetSunLight(sky);

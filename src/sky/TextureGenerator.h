@@ -16,7 +16,8 @@
 //
 // Angles: row or 1D index k of N has y = clamp(2k/(N − 1) − 1, −1, 1) and elevation asin(−y), so
 // index 0 is the zenith and N − 1 the nadir; column j of M has azimuth 2π·j/M. The view direction
-// for azimuth a and elevation e is (−sin a·cos e, cos a·cos e, sin e) in the sky's local frame.
+// for azimuth a and elevation e is (−sin a·cos e, −cos a·cos e, sin e) in the sky's local frame
+// (DirectionFromSunAngles: a counts from the south towards the west).
 // Altitudes and distances in km. Each generator returns false for a null sky.
 namespace velk::sky::TextureGenerator {
 

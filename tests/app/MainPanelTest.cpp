@@ -47,14 +47,17 @@ protected:
 
 TEST_F(MainPanelTest, StartUpFillsTheControlsFromTheView) {
     EXPECT_EQ(Slider(MainPanel::RealtimeDetailId).GetValue(), view->GetCloudLayers());
-    EXPECT_EQ(Slider(MainPanel::CubemapDetailId).GetValue(), view->GetCubeLayers() * 63 / 255);
+    // The view's 24 cube layers of at most 255 on a slider of 63 steps: 5.9, truncated.
+    ASSERT_EQ(view->GetCubeLayers(), 24);
+    EXPECT_EQ(Slider(MainPanel::CubemapDetailId).GetValue(), 5);
     EXPECT_EQ(ValueLabelOf(Slider(MainPanel::CloudDistanceId)), "40 km");
     EXPECT_EQ(Slider(MainPanel::CloudDistanceId).GetValue(), 40);
     // The options' size 256 is 2^8.
     EXPECT_EQ(Slider(MainPanel::CubemapSizeId).GetValue(), 8);
     EXPECT_EQ(ValueLabelOf(Slider(MainPanel::CubemapSizeId)), "256");
     // The shader options' multiplier 1.25 on the exponential exposure scale.
-    EXPECT_EQ(Slider(MainPanel::ExposureId).GetValue(), static_cast<int>(1000.0f * (std::log(1.25f) + 3.0f) / 6.0f));
+    // Position p of 1000 stands for e^(6p/1000 − 3): 537 for 1.25 (e^0.222 = 1.249).
+    EXPECT_EQ(Slider(MainPanel::ExposureId).GetValue(), 537);
     EXPECT_EQ(ValueLabelOf(Slider(MainPanel::ExposureId)), "1.25");
     EXPECT_EQ(FindControl<wxRadioBox>(*panel, MainPanel::OnScreenId).GetSelection(), view->GetSkyRenderOption());
     EXPECT_EQ(view->GetAlwaysDraw(), view->GetSkyRenderOption() == OgreViewNode::SkyRenderLive);

@@ -244,3 +244,30 @@ TEST(FileNameOf, TakesTheTextAfterTheLastSeparatorOfEitherKind) {
 
 } // namespace
 } // namespace velk::base
+
+namespace velk::testing {
+namespace {
+
+TEST(FileNames, ExtensionsAreThoseOfTheFileNameAlone) {
+    struct Case {
+        const char* path;
+        const char* extension;
+        const char* lowerCase;
+        const char* replaced; // by "_sun.json"
+    };
+    for (const Case& c :
+         {Case{"sky.TGA", ".TGA", ".tga", "sky_sun.json"}, Case{"out/a.b/sky", "", "", "out/a.b/sky_sun.json"},
+          Case{"C:\\saved.skies\\sky", "", "", "C:\\saved.skies\\sky_sun.json"},
+          Case{"doc.cloud.xml", ".xml", ".xml", "doc.cloud_sun.json"}, Case{"", "", "", "_sun.json"}}) {
+        EXPECT_EQ(base::FileNameExtension(c.path), c.extension) << c.path;
+        EXPECT_EQ(base::LowerCaseExtension(c.path), c.lowerCase) << c.path;
+        EXPECT_EQ(base::ReplaceExtension(c.path, "_sun.json"), c.replaced) << c.path;
+    }
+    EXPECT_EQ(base::LowerCase("-ImportFaceXPos:Ä"), "-importfacexpos:Ä");
+    EXPECT_TRUE(base::EndsWith("sky.cloud.xml", ".cloud.xml"));
+    EXPECT_FALSE(base::EndsWith(".xml", "a.xml"));
+    EXPECT_TRUE(base::EndsWith("x", ""));
+}
+
+} // namespace
+} // namespace velk::testing

@@ -232,7 +232,16 @@ TEST_F(LensFlare, AFlareMayOutliveItsView) {
     auto flare =
         std::make_unique<OgreLensFlare>(Ogre::Vector3(0, 0, 10000), view->GetCamera(), view->GetMainSceneManager());
     view.reset();
+    // The scene it drew in is gone: going, the flare must not reach into it (the sanitizers see a
+    // reach), and the engine goes on: the next view's flare makes its sets anew and draws.
     flare.reset();
+    auto next =
+        std::make_unique<OgreView>(0, 0, TestWidth, TestHeight, OgreEngine::DefaultDataDirectory() + "/", true, 0);
+    OgreLensFlare nextFlare(Ogre::Vector3(0, 0, 10000), next->GetCamera(), next->GetMainSceneManager());
+    nextFlare.Update();
+    next->RenderOneFrame();
+    for (const char* set : {"sun", "halo", "burst", "moon"})
+        EXPECT_TRUE(next->GetMainSceneManager()->hasBillboardSet(set)) << set;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "graph/exporttable/ExportTable.h"
 
+#include "base/TextFunctions.h"
 #include "base/TypeNames.h"
 #include "graph/exporttable/Publication.h"
 
@@ -26,10 +27,6 @@ std::string Trim(const std::string& text) {
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
-
-bool EndsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -325,7 +322,7 @@ void ExportTable::AddDefinition(std::string signature, const SymbolAddress& addr
         ReplaceAll(type, " const *", "");
         FindOrAddClass(type).convertToString = function;
     } else if (name == "ConvertFromString" && function->returnType == "void" && arguments.size() == 2 &&
-               EndsWith(arguments[0], " *") && arguments[1] == "char const *") {
+               base::EndsWith(arguments[0], " *") && arguments[1] == "char const *") {
         FindOrAddClass(arguments[0].substr(0, arguments[0].size() - 2)).convertFromString = function;
     }
 }
@@ -486,7 +483,7 @@ void ExportTable::CheckForPropertyFunction(ExportClass& entry, const FunctionPtr
             const std::string& result = getter->returnType;
             const bool sameType = StripClassAndStruct(argument) == result;
             const bool memberClass =
-                EndsWith(result, " &") && argument == result.substr(0, result.size() - 2) + " const &";
+                base::EndsWith(result, " &") && argument == result.substr(0, result.size() - 2) + " const &";
             if (sameType || memberClass) {
                 Property& property = setAccessors(getter);
                 property.setter = setter;

@@ -1,5 +1,7 @@
 #include "graph/xml/XMLNode.h"
 
+#include "base/ExceptionReason.h"
+#include "base/Files.h"
 #include "base/SmartPtr.h"
 #include "base/TypeNames.h"
 #include "graph/xml/XmlElement.h"
@@ -40,15 +42,13 @@ std::string HexId(unsigned long id) {
     return text;
 }
 
-// Why the path cannot be read as a file ("is a directory"; "is not a file" for a pipe or a device,
-// which may never end or never start), or empty when it is a file or nothing at all.
-std::string NotAFile(const std::string& path) {
-    std::error_code ignored;
-    const auto status = std::filesystem::status(path, ignored);
-    if (std::filesystem::is_directory(status))
-        return "is a directory";
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return "is not a file";
+// Nothing is read from what is not a file that opens: why not, or success. A folder or a pipe is
+// refused for what it is; what is not there "cannot be opened", as any file that does not open.
+base::Result OpenableFile(const std::string& path) {
+    if (base::Result file = base::CheckRegularFile(path); !file && std::filesystem::exists(path))
+        return file;
+    if (!std::ifstream(path))
+        return base::Result::Failure(path, "cannot be opened");
     return {};
 }
 
@@ -197,10 +197,8 @@ base::Result XMLNode::LoadNode(meta::Node* node, const std::string& filename, bo
     if (!node)
         return Finish(base::Result::Failure(filename, "no node to load into"));
     // Nothing is read from what cannot be opened as a file, so nothing is reported either.
-    if (const std::string reason = NotAFile(filename); !reason.empty())
-        return Finish(base::Result::Failure(filename, reason));
-    if (!std::ifstream(filename))
-        return Finish(base::Result::Failure(filename, "cannot be opened"));
+    if (base::Result file = OpenableFile(filename); !file)
+        return Finish(std::move(file));
     std::string error;
     const XmlElement document = XmlElement::OpenFile(filename, error);
     if (document.IsEmpty())
@@ -230,20 +228,17 @@ base::Result XMLNode::LoadNode(meta::Node* node, const std::string& filename, bo
     try {
         ApplyProperties(top, rows);
     } catch (...) {
-        // Values applied so far stay; the load ends here without a report.
-        result = base::Result::Failure(filename, "stopped while applying its values");
+        // Values applied so far stay; the load ends here.
+        result =
+            base::Result::Failure(filename, "stopped while applying its values: " + base::CurrentExceptionReason());
     }
     m_Properties->SetNode(nullptr);
     return Finish(std::move(result));
 }
 
 std::string XMLNode::GetFileClass(const std::string& filename, std::string& error) {
-    if (const std::string reason = NotAFile(filename); !reason.empty()) {
-        error = filename + ": " + reason;
-        return {};
-    }
-    if (!std::ifstream(filename)) {
-        error = filename + ": cannot be opened";
+    if (const base::Result file = OpenableFile(filename); !file) {
+        error = file.Message();
         return {};
     }
     std::string reason;
@@ -299,9 +294,8 @@ meta::Node* XMLNode::FindById(unsigned long id) const {
 }
 
 meta::Node* XMLNode::LoadNode(const std::string& filename, bool) {
-    const std::string notAFile = NotAFile(filename);
-    if (!notAFile.empty() || !std::ifstream(filename)) {
-        Finish(base::Result::Failure(filename, notAFile.empty() ? "cannot be opened" : notAFile));
+    if (base::Result file = OpenableFile(filename); !file) {
+        Finish(std::move(file));
         return nullptr;
     }
     m_Root = nullptr;
@@ -334,7 +328,8 @@ meta::Node* XMLNode::LoadNode(const std::string& filename, bool) {
         }
     } catch (...) {
         m_Properties->SetNode(nullptr);
-        Finish(base::Result::Failure(filename, "stopped while rebuilding its graph"));
+        Finish(
+            base::Result::Failure(filename, "stopped while rebuilding its graph: " + base::CurrentExceptionReason()));
         return nullptr;
     }
     m_Properties->SetNode(nullptr);

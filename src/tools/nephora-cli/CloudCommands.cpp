@@ -93,10 +93,6 @@ velk::math::Vector3 DirectionToSun(float azimuthDegrees, float elevationDegrees)
     return {std::sin(azimuth) * std::cos(elevation), std::cos(azimuth) * std::cos(elevation), std::sin(elevation)};
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // ---------------------------------------------------------------------------------------------
 
 void AddNew(CLI::App& cloud) {

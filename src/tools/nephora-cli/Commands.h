@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -59,8 +60,12 @@ inline void ThrowOnFailure(const velk::base::Result& result, ExitStatus status =
 void SetCommandLine(int argc, char** argv);
 const std::vector<std::string>& GetCommandLine();
 
+// Seconds of the steady clock from start until now, for the times the commands report.
+inline double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void AddReflectCommand(CLI::App& app);
-void AddDemoCommand(CLI::App& app);
 void AddCloudCommand(CLI::App& app);
 void AddSkyCommand(CLI::App& app);
 void AddPropsCommand(CLI::App& app);

@@ -1,4 +1,5 @@
 #include "CubeAssembly.h"
+#include "base/TextFunctions.h"
 
 #include "Commands.h"
 
@@ -21,13 +22,6 @@ constexpr std::array<const char*, 6> ImportFaces = {"ZNeg", "ZPos", "XPos", "XNe
 
 constexpr unsigned LargestEquirectWidth = 32768;
 
-std::string LowerExtension(const std::string& path) {
-    std::string extension = velk::visual::ogreimplementation::FileNameExtension(path);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
-
 using Arguments = std::vector<std::string>;
 
 // The assembler's command lines, each the tool's path first. The DDS cube and the cross want
@@ -36,7 +30,7 @@ using Arguments = std::vector<std::string>;
 std::vector<Arguments> Commands(const std::string& tool, const CubeAssemblyOptions& o, const std::string& out,
                                 bool includeSkyColour, bool hdr) {
     // The faces are BASE_<face>.EXT, as SaveCloudTexture names them.
-    std::string extension = velk::visual::ogreimplementation::FileNameExtension(out);
+    std::string extension = velk::base::FileNameExtension(out);
     const std::string base = out.substr(0, out.size() - extension.size());
     if (extension.empty() || hdr)
         extension = hdr ? ".hdr" : ".tga";
@@ -98,7 +92,7 @@ std::string LastLine(const std::string& text) {
 void AddCubeAssemblyOptions(CLI::App* cube, CubeAssemblyOptions& o) {
     // Assembled files are refused before the view starts when they could not be made.
     const auto panorama = [](const std::string& path) {
-        const std::string extension = LowerExtension(path);
+        const std::string extension = velk::base::LowerCaseExtension(path);
         return extension == ".hdr" || extension == ".exr" || extension == ".png"
                    ? std::string()
                    : path + " is not a .hdr, .exr or .png panorama";

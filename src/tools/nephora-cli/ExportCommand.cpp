@@ -5,6 +5,7 @@
 #include "CubeAssembly.h"
 #include "ViewerScene.h"
 
+#include "base/TextFunctions.h"
 #include "scene/SunLightFile.h"
 #include "sky/SkyNode.h"
 #include "visual/ogreimplementation/OgreImageWriter.h"
@@ -44,9 +45,7 @@ struct GradientOptions {
 // The image codec writes sound files only for these; anything else is refused before the view
 // starts. An empty extension is allowed where the view supplies one.
 void CheckImageExtension(const std::string& path, bool allowNone) {
-    std::string extension = velk::visual::ogreimplementation::FileNameExtension(path);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = velk::base::LowerCaseExtension(path);
     if ((extension.empty() && allowNone) || extension == ".tga" || extension == ".png" || extension == ".jpg" ||
         extension == ".hdr")
         return;

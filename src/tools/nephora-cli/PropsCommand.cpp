@@ -3,6 +3,7 @@
 
 #include "Commands.h"
 #include "NodeProperties.h"
+#include "base/TextFunctions.h"
 
 #include "base/SmartPtr.h"
 #include "clouds/CellularCloudNode.h"
@@ -22,10 +23,6 @@ using velk::graph::meta::Node;
 
 namespace {
 
-bool EndsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // The node factory announces each class it registers on standard output; keep that out of the
 // command's own output.
 velk::reflection::NodeFactory& QuietFactory() {
@@ -37,7 +34,7 @@ velk::reflection::NodeFactory& QuietFactory() {
 // "camera.xml"); the binary formats hold a cloud.
 SmartPtr<Node> LoadNodeFile(const std::string& path) {
     std::string error;
-    if (EndsWith(path, ".xml")) {
+    if (velk::base::EndsWith(path, ".xml")) {
         const std::string className = velk::graph::xml::XMLNode::GetFileClass(path, error);
         if (className.empty())
             throw UsageError(error);
@@ -55,7 +52,7 @@ SmartPtr<Node> LoadNodeFile(const std::string& path) {
 void SaveNodeFile(Node& node, const std::string& path) {
     if (auto* cloud = dynamic_cast<velk::clouds::CellularCloudNode*>(&node))
         ThrowOnFailure(nephora::scene::SaveCloudDocument(*cloud, path), ExitStatus::WriteFailed);
-    else if (EndsWith(path, ".xml"))
+    else if (velk::base::EndsWith(path, ".xml"))
         ThrowOnFailure(nephora::scene::SaveSettings(node, path), ExitStatus::WriteFailed);
     else
         throw UsageError(path + ": only clouds can be saved in a binary cloud format");

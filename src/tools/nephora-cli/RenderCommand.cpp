@@ -57,22 +57,10 @@ void AddRenderCommand(CLI::App& app) {
     command->add_flag("--hdr-file", options->hdrFile, "Write the screenshot with float pixels (an .hdr file)");
     command->add_option("--cloud", options->scene.cloudFile, "Cloud document (.cloud, .cloud.xml or .cloudgrid)");
     AddSkyViewOptions(command, options->scene);
-    command->add_option("--camera", options->scene.cameraFile, "Camera settings (camera.xml)");
-    command->add_option("--width", options->scene.width, "Window width in pixels")->check(CLI::Range(16, 4096));
-    command->add_option("--height", options->scene.height, "Window height in pixels")->check(CLI::Range(16, 4096));
-    command->add_option("--technique", options->scene.technique, "Cloud technique (default: as the view settings say)")
-        ->check(CLI::IsMember({"slice", "raytrace", "realtime"}));
+    AddWindowOptions(command, options->scene);
     command->add_option("--frames", options->frames, "Frames to draw before saving")->check(CLI::Range(1, 100000));
     AddSamplesOption(command, options->scene);
-    auto* azimuth =
-        command->add_option("--look-azimuth", options->scene.lookAzimuth,
-                            "Camera direction: azimuth in degrees as the sky reports the sun's (default 0)");
-    auto* elevation = command->add_option("--look-elevation", options->scene.lookElevation,
-                                          "Camera direction, degrees above the horizon (default 20)");
-    command->callback([options, azimuth, elevation] {
-        options->scene.lookGiven = azimuth->count() > 0 || elevation->count() > 0;
-        Render(*options);
-    });
+    command->callback([options] { Render(*options); });
 }
 
 } // namespace nephora::cli

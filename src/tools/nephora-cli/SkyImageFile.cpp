@@ -1,4 +1,5 @@
 #include "SkyImageFile.h"
+#include "base/TextFunctions.h"
 
 #include "base/Files.h"
 #include "base/FloatToInteger.h"
@@ -14,17 +15,6 @@
 namespace nephora::cli {
 
 namespace {
-
-std::string LowerCaseExtension(const std::string& filename) {
-    const std::size_t slash = filename.find_last_of('/');
-    const std::size_t dot = filename.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return "";
-    std::string extension = filename.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
 
 // A TGA stored top row first, with the image descriptor's top-left origin bit (0x20, byte 17 of
 // the header) set: readers that ignore the origin and readers that honour it then agree that row 0
@@ -56,7 +46,7 @@ std::string WriteWhole(const std::string& filename, const std::function<bool(con
 } // namespace
 
 std::string WriteImage8(const std::string& filename, int width, int height, const std::vector<std::uint8_t>& rgb) {
-    const std::string extension = LowerCaseExtension(filename);
+    const std::string extension = velk::base::LowerCaseExtension(filename);
     if (extension != ".png" && extension != ".tga" && extension != ".jpg")
         return "unknown image type '" + extension + "' of " + filename + " (use .png, .tga or .jpg)";
     return WriteWhole(filename, [&](const char* path) {
@@ -69,16 +59,16 @@ std::string WriteImage8(const std::string& filename, int width, int height, cons
 }
 
 std::string RefuseSkyImageName(const std::string& filename) {
-    if (LowerCaseExtension(filename) == ".hdr" || IsImage8Extension(filename))
+    if (velk::base::LowerCaseExtension(filename) == ".hdr" || IsImage8Extension(filename))
         return "";
-    return "unknown image type '" + LowerCaseExtension(filename) + "' of " + filename +
+    return "unknown image type '" + velk::base::LowerCaseExtension(filename) + "' of " + filename +
            " (use .hdr, .png, .tga or .jpg)";
 }
 
 std::string WriteSkyImage(const std::string& filename, int width, int height, const std::vector<float>& rgb) {
     if (const std::string refused = RefuseSkyImageName(filename); !refused.empty())
         return refused;
-    if (LowerCaseExtension(filename) == ".hdr")
+    if (velk::base::LowerCaseExtension(filename) == ".hdr")
         return WriteWhole(filename,
                           [&](const char* path) { return stbi_write_hdr(path, width, height, 3, rgb.data()) != 0; });
     std::vector<std::uint8_t> bytes(rgb.size());
@@ -88,7 +78,7 @@ std::string WriteSkyImage(const std::string& filename, int width, int height, co
 }
 
 bool IsImage8Extension(const std::string& filename) {
-    const std::string extension = LowerCaseExtension(filename);
+    const std::string extension = velk::base::LowerCaseExtension(filename);
     return extension == ".png" || extension == ".tga" || extension == ".jpg";
 }
 

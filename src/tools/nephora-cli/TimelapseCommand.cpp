@@ -19,6 +19,7 @@
 
 #include "base/FloatToInteger.h"
 #include "base/SmartPtr.h"
+#include "base/TextFunctions.h"
 #include "clouds/CellularCloudNode.h"
 #include "scene/SunLightFile.h"
 #include "sky/SkyNode.h"
@@ -41,6 +42,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -61,9 +63,22 @@ using velk::visual::ogreimplementation::OgreViewNode;
 constexpr int SettleFrames = 8;
 constexpr const char* StepToken = "%04d";
 
+// What each step writes, as --kind names it.
+enum class Kind { Gradient, Cube, Equirect, Screenshot };
+const std::map<std::string, Kind> KindNames = {
+    {"gradient", Kind::Gradient}, {"cube", Kind::Cube}, {"equirect", Kind::Equirect}, {"screenshot", Kind::Screenshot}};
+
+std::string NameOf(Kind kind) {
+    for (const auto& [name, value] : KindNames)
+        if (value == kind)
+            return name;
+    return {};
+}
+
 struct TimelapseOptions {
     ViewerSceneOptions scene;
-    std::string from, to, kind = "gradient", out;
+    Kind kind = Kind::Gradient;
+    std::string from, to, out;
     int stepMinutes = 0;
     int jobs = 1;
     bool force = false;
@@ -90,15 +105,6 @@ struct Plan {
     std::vector<std::string> targets;            // the path each step's output is written from
 };
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-std::string Extension(const std::string& path) {
-    return Lower(velk::visual::ogreimplementation::FileNameExtension(path));
-}
-
 // The pattern with its one %04d replaced by the step number (never through printf: the pattern is
 // the user's text).
 std::string StepPath(const std::string& pattern, int step) {
@@ -111,7 +117,7 @@ std::string StepPath(const std::string& pattern, int step) {
 
 // The six faces the view writes for a cube map at `path` (see OgreViewNode::SaveCloudTexture).
 std::vector<std::string> CubeFaces(const std::string& path, bool hdr) {
-    std::string extension = velk::visual::ogreimplementation::FileNameExtension(path);
+    std::string extension = velk::base::FileNameExtension(path);
     const std::string base = path.substr(0, path.size() - extension.size()) + "_";
     if (hdr || extension.empty())
         extension = hdr ? ".hdr" : ".tga";
@@ -127,19 +133,19 @@ void CheckOptions(const TimelapseOptions& o) {
         throw UsageError("--out must hold the step number as %04d exactly once: " + o.out);
     if (o.out.find('%') != token || o.out.find('%', token + 1) != std::string::npos)
         throw UsageError("--out may hold no '%' but its %04d: " + o.out);
-    const std::string extension = Extension(o.out);
+    const std::string extension = velk::base::LowerCaseExtension(o.out);
     const auto one = [&](std::initializer_list<const char*> allowed) {
         return std::find(allowed.begin(), allowed.end(), extension) != allowed.end();
     };
-    if (o.sunFile && o.kind != "cube" && o.kind != "equirect")
-        throw UsageError("--sun-file goes with --kind cube or equirect, not " + o.kind);
-    if (o.kind == "equirect" && !one({".hdr", ".exr", ".png"}))
+    if (o.sunFile && o.kind != Kind::Cube && o.kind != Kind::Equirect)
+        throw UsageError("--sun-file goes with --kind cube or equirect, not " + NameOf(o.kind));
+    if (o.kind == Kind::Equirect && !one({".hdr", ".exr", ".png"}))
         throw UsageError("unknown panorama type '" + extension + "' of " + o.out + " (use .hdr, .exr or .png)");
-    if (o.kind == "gradient" && !one({".tga", ".png", ".jpg", ".hdr"}))
+    if (o.kind == Kind::Gradient && !one({".tga", ".png", ".jpg", ".hdr"}))
         throw UsageError("unknown image type '" + extension + "' of " + o.out + " (use .tga, .png, .jpg or .hdr)");
-    if (o.kind == "cube" && !one({"", ".tga", ".png", ".jpg", ".hdr"}))
+    if (o.kind == Kind::Cube && !one({"", ".tga", ".png", ".jpg", ".hdr"}))
         throw UsageError("unknown image type '" + extension + "' of " + o.out + " (use .tga, .png, .jpg or .hdr)");
-    if (o.kind == "screenshot" && !(one({".tga", ".png", ".jpg"}) || (o.hdr && extension == ".hdr")))
+    if (o.kind == Kind::Screenshot && !(one({".tga", ".png", ".jpg"}) || (o.hdr && extension == ".hdr")))
         throw UsageError("unknown image type '" + extension + "' of " + o.out +
                          " (use .tga, .png or .jpg; .hdr with --hdr)");
 }
@@ -157,7 +163,7 @@ Plan MakePlan(const TimelapseOptions& o) {
         const std::string target = StepPath(o.out, static_cast<int>(plan.minutes.size()));
         plan.minutes.push_back(m);
         plan.targets.push_back(target);
-        plan.files.push_back(o.kind == "cube" ? CubeFaces(target, o.hdr) : std::vector<std::string>{target});
+        plan.files.push_back(o.kind == Kind::Cube ? CubeFaces(target, o.hdr) : std::vector<std::string>{target});
         if (o.sunFile)
             plan.files.back().push_back(scene::SunLightFilePath(target));
     }
@@ -192,7 +198,7 @@ class StepWriter {
 public:
     StepWriter(const TimelapseOptions& options, const Plan& plan)
         : m_Options(options), m_Plan(plan), m_Scene(AssembleViewerScene(options.scene)) {
-        if ((options.kind == "cube" || options.kind == "equirect") && options.size != 0)
+        if ((options.kind == Kind::Cube || options.kind == Kind::Equirect) && options.size != 0)
             m_Scene->GetView()->SetSkyTextureSize(options.size);
     }
 
@@ -208,14 +214,14 @@ public:
         }
 
         const std::string& target = m_Plan.targets[step];
-        if (m_Options.kind == "gradient")
+        if (m_Options.kind == Kind::Gradient)
             ThrowOnFailure(view.SaveSkyTexture(target, m_Options.rows, m_Options.columns, m_Options.bits),
                            ExitStatus::WriteFailed);
-        else if (m_Options.kind == "cube")
+        else if (m_Options.kind == Kind::Cube)
             ThrowOnFailure(
                 view.SaveCloudTexture(target, !m_Options.noSkyColour, m_Options.hdr, 1.0f, m_Options.includeSun),
                 ExitStatus::WriteFailed);
-        else if (m_Options.kind == "equirect")
+        else if (m_Options.kind == Kind::Equirect)
             WritePanorama(view, target);
         else
             ThrowOnFailure(view.Screenshot(target, m_Options.hdr), ExitStatus::WriteFailed);
@@ -228,7 +234,7 @@ private:
     // A panorama is assembled from a cube of faces beside it (float faces for a float panorama),
     // which go once it is made or refused.
     void WritePanorama(OgreViewNode& view, const std::string& panorama) const {
-        const bool floatFaces = Extension(panorama) != ".png";
+        const bool floatFaces = velk::base::LowerCaseExtension(panorama) != ".png";
         const std::string faces = panorama + "-face" + (floatFaces ? ".hdr" : ".tga");
         const auto removeFaces = [&] {
             std::error_code ignored;
@@ -268,10 +274,6 @@ private:
     std::unique_ptr<scene::Scene> m_Scene;
     unsigned m_Marches = 0;
 };
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // ---------------------------------------------------------------------------------------------
 // Several processes: copies of this program, each given a share of the steps.
@@ -421,7 +423,7 @@ void AddTimelapseCommand(CLI::App& exportCommand) {
     command->add_option("--to", o->to, "Last clock time, HH:MM (the same day)")->required();
     command->add_option("--step", o->stepMinutes, "Minutes between steps")->required()->check(CLI::Range(1, 1440));
     command->add_option("--kind", o->kind, "What each step writes (default gradient)")
-        ->check(CLI::IsMember({"cube", "gradient", "screenshot", "equirect"}));
+        ->transform(CLI::CheckedTransformer(KindNames));
     command->add_option("--out", o->out, "Output path holding the step number as %04d, e.g. sky_%04d.png")->required();
     command->add_option("--jobs", o->jobs, "Processes sharing the steps, each with a 3D view (default 1)")
         ->check(CLI::Range(1, 64))
@@ -430,17 +432,8 @@ void AddTimelapseCommand(CLI::App& exportCommand) {
     command->add_flag("--animate", o->animate,
                       "The cloud marches one step per CloudStepTimeHours of the view settings as the clock advances");
     command->add_option("--cloud", o->scene.cloudFile, "Cloud document (.cloud, .cloud.xml or .cloudgrid)");
-    command->add_option("--camera", o->scene.cameraFile, "Camera settings (camera.xml)");
     AddSkyViewOptions(command, o->scene);
-    command->add_option("--width", o->scene.width, "Window width in pixels (the screenshot's)")
-        ->check(CLI::Range(16, 4096));
-    command->add_option("--height", o->scene.height, "Window height in pixels")->check(CLI::Range(16, 4096));
-    command->add_option("--technique", o->scene.technique, "Cloud technique (default: as the view settings say)")
-        ->check(CLI::IsMember({"slice", "raytrace", "realtime"}));
-    auto* azimuth = command->add_option("--look-azimuth", o->scene.lookAzimuth,
-                                        "Camera direction: azimuth in degrees as the sky reports the sun's");
-    auto* elevation =
-        command->add_option("--look-elevation", o->scene.lookElevation, "Camera direction, degrees above the horizon");
+    AddWindowOptions(command, o->scene);
     command->add_flag("--hdr", o->hdr, "cube: float faces (.hdr); screenshot: float pixels (an .hdr file)");
     command->add_option("--size", o->size, "cube, equirect: face size in pixels")->check(CLI::Range(8u, 2048u));
     AddSamplesOption(command, o->scene);
@@ -455,10 +448,9 @@ void AddTimelapseCommand(CLI::App& exportCommand) {
     // The clock of each step is the time-lapse's own.
     o->scene.timePlace.hourOption->group("");
     o->scene.timePlace.timeOption->group("");
-    command->callback([o, azimuth, elevation] {
+    command->callback([o] {
         if (o->scene.timePlace.hourOption->count() || o->scene.timePlace.timeOption->count())
             throw UsageError("the time-lapse sets the clock itself: use --from and --to, not --hour or --time");
-        o->scene.lookGiven = azimuth->count() > 0 || elevation->count() > 0;
         Timelapse(*o);
     });
 }

@@ -34,6 +34,20 @@ void AddSkyViewOptions(CLI::App* command, ViewerSceneOptions& options) {
     AddTimePlaceOptions(command, options.timePlace);
 }
 
+void AddWindowOptions(CLI::App* command, ViewerSceneOptions& options) {
+    command->add_option("--camera", options.cameraFile, "Camera settings (camera.xml)");
+    command->add_option("--width", options.width, "Window width in pixels (default 400)")->check(CLI::Range(16, 4096));
+    command->add_option("--height", options.height, "Window height in pixels (default 300)")
+        ->check(CLI::Range(16, 4096));
+    command->add_option("--technique", options.technique, "Cloud technique (default: as the view settings say)")
+        ->check(CLI::IsMember({"slice", "raytrace", "realtime"}));
+    options.lookAzimuthOption =
+        command->add_option("--look-azimuth", options.lookAzimuth,
+                            "Camera direction: azimuth in degrees as the sky reports the sun's (default 0)");
+    options.lookElevationOption = command->add_option("--look-elevation", options.lookElevation,
+                                                      "Camera direction, degrees above the horizon (default 20)");
+}
+
 void AddSamplesOption(CLI::App* command, ViewerSceneOptions& options) {
     command
         ->add_option("--samples", options.samples,
@@ -56,8 +70,7 @@ std::unique_ptr<scene::Scene> AssembleViewerScene(const ViewerSceneOptions& o) {
     setup.afterSkySettings = [&o](velk::sky::SkyNode& sky) { ApplyTimePlace(o.timePlace, sky); };
     setup.beforeViewSettings = [](OgreViewNode& view) {
         view.GetShaderOptions()->SetFilePath("");
-        view.SetAnimatedClouds(false);
-        view.ChangedAnimatedClouds();
+        view.SetAnimatedClouds(false); // its setter runs the hook
     };
     setup.afterViewSettings = [&o](OgreViewNode& view) {
         view.SetAlwaysDraw(true);
@@ -67,7 +80,9 @@ std::unique_ptr<scene::Scene> AssembleViewerScene(const ViewerSceneOptions& o) {
     };
     auto scene = std::make_unique<scene::Scene>();
     ThrowOnFailure(scene->Assemble(view, setup));
-    if (o.cameraFile.empty() || o.lookGiven)
+    const bool lookGiven = (o.lookAzimuthOption && o.lookAzimuthOption->count() > 0) ||
+                           (o.lookElevationOption && o.lookElevationOption->count() > 0);
+    if (o.cameraFile.empty() || lookGiven)
         LookToward(*scene->GetCamera(), o.lookAzimuth, o.lookElevation);
     return scene;
 }

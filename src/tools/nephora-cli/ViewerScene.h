@@ -22,7 +22,8 @@ struct ViewerSceneOptions {
     std::string technique;
     float lookAzimuth = 0.0f;
     float lookElevation = 20.0f;
-    bool lookGiven = false;
+    CLI::Option* lookAzimuthOption = nullptr; // given, the look options win over a camera file
+    CLI::Option* lookElevationOption = nullptr;
     // Frames averaged into each picture written (0: the view's default).
     unsigned samples = 0;
     // Applied on top of the sky file.
@@ -32,6 +33,9 @@ struct ViewerSceneOptions {
 // The options of the scene's files and of the sky's date, time and place, as every command that
 // draws with the view offers them: --sky, --view and the time and place options.
 void AddSkyViewOptions(CLI::App* command, ViewerSceneOptions& options);
+// The window the view draws in and its camera, as every command that shows the view's picture
+// offers them: --camera, --width, --height, --technique, --look-azimuth and --look-elevation.
+void AddWindowOptions(CLI::App* command, ViewerSceneOptions& options);
 // --samples N: the frames averaged into each picture the command writes.
 void AddSamplesOption(CLI::App* command, ViewerSceneOptions& options);
 

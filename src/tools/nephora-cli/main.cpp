@@ -29,7 +29,6 @@ int main(int argc, char** argv) {
                "  4  an output file could not be written");
     app.require_subcommand(1);
     nephora::cli::AddReflectCommand(app);
-    nephora::cli::AddDemoCommand(app);
     nephora::cli::AddCloudCommand(app);
     nephora::cli::AddSkyCommand(app);
     nephora::cli::AddPropsCommand(app);

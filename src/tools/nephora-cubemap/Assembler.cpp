@@ -8,6 +8,8 @@
 #include "Prefilter.h"
 #include "SphericalHarmonics.h"
 
+#include "base/TextFunctions.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -16,13 +18,6 @@
 namespace nephora::cubemap {
 
 namespace {
-
-std::string LowerExtension(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
 
 // The files the request writes.
 std::vector<std::string> Outputs(const Request& r) {
@@ -59,7 +54,7 @@ Image CrossInFormat(const Cube& cube, PixelFormat format) {
 }
 
 velk::base::Result WritePanorama(const std::string& path, const Image& panorama) {
-    const std::string extension = LowerExtension(path);
+    const std::string extension = velk::base::LowerCaseExtension(path);
     if (extension == ".exr")
         return WriteExr(path, panorama);
     if (extension == ".png")

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "base/TextFunctions.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -13,12 +15,6 @@ namespace {
 constexpr std::array<const char*, FaceCount> FaceNames = {"XPos", "XNeg", "YPos", "YNeg", "ZPos", "ZNeg"};
 
 constexpr int LargestEquirectWidth = 32768;
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // Sets a value once; a second time is an error.
 bool SetOnce(std::string& target, const std::string& value, const std::string& name, std::string& error) {
@@ -49,7 +45,7 @@ std::string CheckRequest(const Request& r) {
         return std::string("the cross holds floats: -exportPixelFormat:") + PixelFormatName(*r.format) +
                " is for the DDS cube alone (use A8B8G8R8 or A16B16G16R16F)";
     if (!r.equirectFile.empty()) {
-        const std::string extension = Lower(std::filesystem::path(r.equirectFile).extension().string());
+        const std::string extension = velk::base::LowerCaseExtension(r.equirectFile);
         if (extension != ".hdr" && extension != ".exr" && extension != ".png")
             return "-exportEquirect: " + r.equirectFile + " is not a .hdr, .exr or .png file";
     } else if (r.equirectWidth != 0) {
@@ -73,7 +69,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) {
         const std::size_t colon = argument.find(':');
         const std::string name = argument.substr(0, colon);
-        const std::string key = Lower(name);
+        const std::string key = velk::base::LowerCase(name);
         const bool hasValue = colon != std::string::npos;
         const std::string value = hasValue ? argument.substr(colon + 1) : std::string();
         // Switches that take a value, and flags that must not have one.
@@ -89,8 +85,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         };
         bool known = true;
         if (key.rfind("-importface", 0) == 0) {
-            const auto face = std::find_if(FaceNames.begin(), FaceNames.end(),
-                                           [&](const char* f) { return key == "-importface" + Lower(f); });
+            const auto face = std::find_if(FaceNames.begin(), FaceNames.end(), [&](const char* f) {
+                return key == "-importface" + velk::base::LowerCase(f);
+            });
             if (face == FaceNames.end())
                 known = false;
             else if (needsValue())

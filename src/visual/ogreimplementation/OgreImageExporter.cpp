@@ -1,4 +1,5 @@
 #include "visual/ogreimplementation/OgreImageExporter.h"
+#include "base/TextFunctions.h"
 
 #include "base/FloatToInteger.h"
 #include "sky/TextureGenerator.h"
@@ -94,10 +95,6 @@ Ogre::Viewport* FirstViewport(Ogre::RenderTarget* target, Ogre::Camera* camera) 
     viewport->setBackgroundColour(Ogre::ColourValue(0.0f, 0.0f, 0.0f, 1.0f));
     viewport->setOverlaysEnabled(false);
     return viewport;
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 base::Result NotStarted(const std::string& path) { return base::Result::Failure(path, "the 3D view has not started"); }
@@ -258,7 +255,7 @@ base::Result OgreImageExporter::SaveSkyTexture(const std::string& path, unsigned
 base::Result OgreImageExporter::SaveCloudTexture(const std::string& path, bool includeSkyColour, bool hdr,
                                                  float exposure, bool includeSun) {
     std::string file = path;
-    if (FileNameExtension(file).empty())
+    if (base::FileNameExtension(file).empty())
         file += hdr ? ".hdr" : ".tga";
     return GenerateSkyTexture(includeSkyColour, !m_View.GetRealTimeClouds(), hdr, exposure, includeSun, file,
                               m_View.GetSkyTextureSize(), false);
@@ -413,13 +410,13 @@ base::Result OgreImageExporter::CreateSkyCube(std::string path, bool hdr, bool i
         base = m_RenderingBlueSky ? m_View.TexturePath("empty_sky_") : m_View.m_StashPath;
         extension = hdr ? ".hdr" : ".tga";
     } else {
-        extension = FileNameExtension(path);
+        extension = base::FileNameExtension(path);
         base = path.substr(0, path.size() - extension.size()) + "_";
         if (hdr)
             extension = ".hdr";
     }
     const Ogre::PixelFormat saveFormat =
-        hdr ? Ogre::PF_FLOAT16_RGB : (EndsWith(extension, ".tga") ? Ogre::PF_R8G8B8A8 : Ogre::PF_R8G8B8);
+        hdr ? Ogre::PF_FLOAT16_RGB : (base::EndsWith(extension, ".tga") ? Ogre::PF_R8G8B8A8 : Ogre::PF_R8G8B8);
 
     Ogre::RenderWindow* window = view->GetRenderWindow();
     window->setActive(false);

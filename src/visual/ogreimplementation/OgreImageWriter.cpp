@@ -1,4 +1,5 @@
 #include "visual/ogreimplementation/OgreImageWriter.h"
+#include "base/TextFunctions.h"
 
 #include "base/Files.h"
 
@@ -13,29 +14,14 @@
 
 namespace velk::visual::ogreimplementation {
 
-std::string FileNameExtension(const std::string& path) {
-    const std::size_t dot = path.find_last_of('.');
-    const std::size_t slash = path.find_last_of("/\\");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    return path.substr(dot);
-}
-
 namespace {
-
-std::string LowerExtension(const std::string& fileName) {
-    std::string extension = FileNameExtension(fileName);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
 
 // The converted pixels, encoded and written; the memory is the caller's. OGRE's
 // codec can write the file itself but does not tell when that fails: the image is encoded in memory
 // and written here, where every failure is seen, whole or not at all.
 base::Result Save(std::vector<Ogre::uchar>& memory, unsigned width, unsigned height, Ogre::PixelFormat format,
                   const std::string& fileName) {
-    const std::string extension = LowerExtension(fileName);
+    const std::string extension = base::LowerCaseExtension(fileName);
     if (extension.empty())
         return base::Result::Failure(fileName, "the file name has no image type");
     std::string encoded;
@@ -63,7 +49,7 @@ base::Result Save(std::vector<Ogre::uchar>& memory, unsigned width, unsigned hei
 } // namespace
 
 Ogre::PixelFormat ImageFileFormat(const std::string& fileName, Ogre::PixelFormat requested) {
-    const std::string extension = LowerExtension(fileName);
+    const std::string extension = base::LowerCaseExtension(fileName);
     if (extension == ".hdr" || extension == ".exr")
         return Ogre::PF_FLOAT32_RGB;
     return Ogre::PixelUtil::hasAlpha(requested) ? Ogre::PF_R8G8B8A8 : Ogre::PF_R8G8B8;

@@ -14,9 +14,6 @@ namespace velk::visual::ogreimplementation {
 // The writers turn the requested format into one the codec handles for that extension: float RGB
 // for ".hdr" and ".exr" (so a 16-bit float request is met with 32-bit floats), 8-bit RGB or RGBA
 // for any other, keeping the request's alpha. TGA files are written top-down, as readers expect.
-// The extension of the file name (".tga", as spelled), or empty: dots in folder names do not count.
-std::string FileNameExtension(const std::string& path);
-
 Ogre::PixelFormat ImageFileFormat(const std::string& fileName, Ogre::PixelFormat requested);
 
 // Face 0, mipmap 0 of the texture (a render texture too) into the file. A failure names the file

@@ -25,7 +25,7 @@ class OgreViewManualResourceLoader;
 // The engine objects of one 3D view: a render window inside the host window (or a top-level window
 // of its own when no host is given), the main scene manager that holds everything visible, the
 // skybox scene manager used for cube-map renders, the camera and its viewport, the sun light
-// "Light0" and the picking query, and the five sky textures that all views share.
+// "Light0" and the picking query, and the six sky textures that all views share.
 //
 // World frame: x east, y north, z up, metres; the camera is set up so that +z is up on screen.
 // The first view of the process starts OGRE (OgreEngine); every view gets a number n from the
