@@ -2,6 +2,7 @@
 
 #include "app/BusyScope.h"
 #include "app/CubeMapAssembler.h"
+#include "base/TextFunctions.h"
 #include "scene/Scene.h"
 #include "scene/SunLightFile.h"
 #include "sky/SkyNode.h"
@@ -62,8 +63,8 @@ template <class Control, std::size_t N> const Control* Find(const Control (&cont
     return nullptr;
 }
 
-// The name without what follows its last ".": "sky.jpg" → "sky".
-std::string CutAtLastDot(const std::string& name) { return name.substr(0, name.rfind('.')); }
+// The name without its extension: "sky.jpg" → "sky".
+std::string CutAtLastDot(const std::string& name) { return velk::base::ReplaceExtension(name, ""); }
 
 // A file in a folder; an empty folder is the working directory (the workspace).
 std::string InFolder(const std::string& folder, const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "base/SmartPtr.h"
+#include "base/TextFunctions.h"
 #include "clouds/CellularCloudNode.h"
 #include "graph/meta/DocumentFile.h"
 #include "graph/xml/XMLNode.h"
@@ -15,11 +16,10 @@ using velk::base::Result;
 using velk::clouds::CellularCloudNode;
 
 CloudDocumentFormat GetCloudDocumentFormat(const std::string& path) {
-    const auto dot = path.rfind('.');
-    const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
-    if (extension == "xml")
+    const std::string extension = velk::base::FileNameExtension(path);
+    if (extension == ".xml")
         return CloudDocumentFormat::Xml;
-    if (extension == "cloudgrid")
+    if (extension == ".cloudgrid")
         return CloudDocumentFormat::Grid;
     return CloudDocumentFormat::NodeStream;
 }

@@ -1,5 +1,7 @@
 #include "visual/ogreimplementation/OgreLensFlare.h"
 
+#include "base/TextFunctions.h"
+
 #include <OgreBillboard.h>
 #include <OgreBillboardSet.h>
 #include <OgreCamera.h>
@@ -73,8 +75,8 @@ Ogre::Image LoadImage(const Ogre::String& textureName) {
     }
     std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(bytes.data(), bytes.size(), false, true));
-    const std::size_t dot = textureName.find_last_of('.');
-    image.load(stream, dot == Ogre::String::npos ? Ogre::String() : textureName.substr(dot + 1));
+    const std::string extension = base::FileNameExtension(textureName); // OGRE's codecs go by it without its dot
+    image.load(stream, extension.empty() ? Ogre::String() : extension.substr(1));
     return image;
 }
 
