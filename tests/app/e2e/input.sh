@@ -11,19 +11,30 @@ differs() { # A B: the mean difference of the two pictures, as a fraction of ful
     compare -metric MAE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.*\))/\1/p'
 }
 
+# Waits until the view stops changing by itself (the cloud settled, a still view refined to its
+# samples) and keeps that picture in FILE; $still is the last change seen. A view that keeps
+# changing for a minute fails the test.
+wait_still() { # FILE
+    local deadline=$((SECONDS + 60))
+    view_picture "$1"
+    while :; do
+        sleep 0.5
+        view_picture "$work/next.png"
+        still=$(differs "$1" "$work/next.png")
+        mv "$work/next.png" "$1"
+        python3 -c "import sys; sys.exit(0 if $still < 0.002 else 1)" && return
+        [ "$SECONDS" -lt "$deadline" ] || fail "the view changes by itself ($still)"
+    done
+}
+
 start
-sleep 3 # let the cloud settle
-view_picture "$work/before.png"
-view_picture "$work/again.png"
-still=$(differs "$work/before.png" "$work/again.png")
-python3 -c "import sys; sys.exit(0 if $still < 0.005 else 1)" || fail "the view changes by itself ($still)"
+wait_still "$work/before.png"
 
 xdotool mousemove 760 340 click 1 # focus on the 3D panel
 xdotool keydown Page_Up
 sleep 3
 xdotool keyup Page_Up
-sleep 1
-view_picture "$work/risen.png"
+wait_still "$work/risen.png"
 moved=$(differs "$work/before.png" "$work/risen.png")
 python3 -c "import sys; sys.exit(0 if $moved > 0.01 else 1)" || fail "Page Up did not move the camera ($moved)"
 
@@ -33,8 +44,7 @@ for x in 800 840 880 920 960; do
     sleep 0.2
 done
 xdotool mouseup 3
-sleep 1
-view_picture "$work/turned.png"
+wait_still "$work/turned.png"
 turned=$(differs "$work/risen.png" "$work/turned.png")
 python3 -c "import sys; sys.exit(0 if $turned > 0.02 else 1)" || fail "a right drag did not turn the camera ($turned)"
 
