@@ -381,7 +381,9 @@ float4 Sky::SunlightOpticalDepth(const float4& position, float altitude, float& 
             (m_RayleighCoefficients.w + m_Mie.w) * opticalLength + m_Ozone.w * ozoneLength};
 }
 
-float4 Sky::GetSunlightColour(const float4& position) {
+float4 Sky::GetSunlightColour(const float4& position) { return SunlightAt(position); }
+
+float4 Sky::SunlightAt(const float4& position) const {
     float visibility;
     const float4 depth = SunlightOpticalDepth(position, AltitudeOf(position), visibility);
     if (visibility == 0.0f)
@@ -437,7 +439,6 @@ float4 Sky::GetColour(const float4& direction, const float4& colour, float altit
     const float length3 = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     if (length3 > 0.0f)
         d /= length3;
-    //
     // With the ground shown, a ray that meets it ends on a diffuse ground instead (GroundRadiance),
     // which lets no light from beyond through.
     const float toGround = elevation < 0.0f ? GetDistanceToEarth(elevation, altitude) : -1.0f;
@@ -556,13 +557,9 @@ GroundIrradiance Sky::GetGroundIrradiance() const {
         return m_GroundIrradiance;
     // The sun: its light at the ground times the cosine of its angle from the zenith.
     GroundIrradiance irradiance{};
-    float visibility;
-    const float4 origin{0.0f, 0.0f, 0.0f, 0.0f};
-    const float4 sunDepth = SunlightOpticalDepth(origin, 0.0f, visibility);
-    const float cosZenith = std::max(-m_LightDirection.z, 0.0f);
-    irradiance.sun = float4{m_SunRadiance.x * std::exp(-sunDepth.x), m_SunRadiance.y * std::exp(-sunDepth.y),
-                            m_SunRadiance.z * std::exp(-sunDepth.z), 0.0f};
-    irradiance.sun *= visibility * cosZenith;
+    irradiance.sun = SunlightAt(float4{0.0f, 0.0f, 0.0f, 0.0f});
+    irradiance.sun *= std::max(-m_LightDirection.z, 0.0f);
+    irradiance.sun.w = 0.0f;
     // The sky: ∫ L cos θ dω over the upper hemisphere. With u = sin(elevation), dω = du·dφ and the
     // cosine is u, so bands of equal u and columns of equal azimuth sample it at their midpoints.
     constexpr int kBands = 24;

@@ -43,9 +43,9 @@ namespace velk::sky {
     RANGED(float, Latitude, 639, State, 0.92502373f, -1.57f, 1.57f, ChangedLatitude, , "")                               \
     RANGED(float, Longitude, 644, State, 0.0f, -3.14159f, 3.14159f, ChangedLongitude, , "")                              \
     PLAIN(int, Year, 649, State, 2007, UpdateSunPosition, , "")                                                          \
-    PLAIN(bool, Ground, 651, NotStreamed, false, NoHook, virtual,                                                              \
-          "Show a flat diffuse ground below the horizon, lit by the sun and the sky.")                                  \
-    RANGED(float, GroundAlbedo, 653, NotStreamed, 0.25f, 0.0f, 1.0f, NoHook, ,                                          \
+    PLAIN(bool, Ground, 651, NotStreamed, false, NoHook, virtual,                                                        \
+          "Show a flat diffuse ground below the horizon, lit by the sun and the sky.")                                   \
+    RANGED(float, GroundAlbedo, 653, NotStreamed, 0.25f, 0.0f, 1.0f, NoHook, ,                                           \
            "Share of the light falling on the ground that it reflects (0 to 1).")
 // clang-format on
 
@@ -232,6 +232,8 @@ private:
     void GetDayNumberParts(long long& wholeDays, float& dayFraction) const;
     // Altitude (km) of a local-frame position above the planet's surface.
     float AltitudeOf(const float4& position) const;
+    // Sunlight arriving at a position (GetSunlightColour, which the interface declares non-const).
+    float4 SunlightAt(const float4& position) const;
     // Optical depth βt·OL + βO·OZ of the sunlight's path to a position at a known altitude (km),
     // per channel, and the sun's visibility there.
     float4 SunlightOpticalDepth(const float4& position, float altitude, float& visibility) const;

@@ -4,7 +4,7 @@
 # Usage: bash sky_file.sh /path/to/nephora-cli
 source "$(dirname "$0")/lib.sh" "$@"
 
-write_sky() { # CLASS LATITUDE_RAD HOUR HAZE
+write_sky() { # CLASS LATITUDE_RAD HOUR HAZE [MORE-PROPERTIES]: writes $work/sky.xml
     cat >"$work/sky.xml" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
 <Graph />
@@ -13,6 +13,7 @@ write_sky() { # CLASS LATITUDE_RAD HOUR HAZE
     <Property Name="Haze" Type="float" Value="$4" />
     <Property Name="HourOfTheDay" Type="float" Value="$3" />
     <Property Name="Latitude" Type="float" Value="$2" />
+    ${5:-}
   </Class>
 </Class>
 XML
@@ -50,16 +51,9 @@ if not hazy[0] / hazy[2] > clear[0] / clear[2]: sys.exit("haze did not whiten th
 
 # The ground below the horizon: a file that shows it gives what --ground gives, and a file from
 # before the ground existed (no such property) leaves it off, as without any file.
-cat >"$work/ground.xml" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<Graph />
-<Class Type="velk:sky:SkyNode">
-  <Class Type="velk:sky:Sky">
-    <Property Name="Ground" Type="bool" Value="1" />
-    <Property Name="GroundAlbedo" Type="float" Value="0.4" />
-  </Class>
-</Class>
-XML
+write_sky "velk:sky:SkyNode" 0.92502373 12 0 \
+    '<Property Name="Ground" Type="bool" Value="1" /><Property Name="GroundAlbedo" Type="float" Value="0.4" />'
+mv "$work/sky.xml" "$work/ground.xml"
 write_sky "velk:sky:SkyNode" 0.92502373 12 0
 down="colour --azimuth 30 --elevation -40 --altitude 0.5 --json"
 # shellcheck disable=SC2086

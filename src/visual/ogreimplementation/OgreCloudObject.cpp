@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <sstream>
@@ -306,7 +307,7 @@ void OgreCloudObject::ComputeCloudBox(clouds::CloudInterface* cloud) {
 
 void OgreCloudObject::MakeTextures(clouds::CloudInterface* cloud, graph::standardnodes::ShowProgressInterface* progress,
                                    graph::meta::Node* view) {
-    try {
+    Attempt(TexturesPart, "its textures", [&] {
         ComputeCloudBox(cloud);
         SetVolumeTexelLayout();
         m_Wrap = cloud->DoesWrap();
@@ -361,11 +362,7 @@ void OgreCloudObject::MakeTextures(clouds::CloudInterface* cloud, graph::standar
             m_RaytraceTextureFilled = true;
             InvalidateGeometry();
         }
-        Made(TexturesPart);
-    } catch (...) {
-        // Whatever could not be made stays as it was; the next rebuild tries again.
-        Failed(TexturesPart, "its textures: " + base::CurrentExceptionReason());
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -415,7 +412,7 @@ void OgreCloudObject::BindLightResponse(Ogre::TextureUnitState* unit) const {
 
 void OgreCloudObject::BuildGeometry(const math::Vector3&, clouds::CloudInterface* cloud, bool raytrace, bool realtime,
                                     bool animated, unsigned layers, float maxDistance) {
-    try {
+    Attempt(GeometryPart, "its geometry", [&] {
         layers = std::min(layers, MaxLayers);
         if (layers != m_Layers || maxDistance != m_MaxDistance || realtime != m_Realtime || animated != m_Animated) {
             m_Layers = layers;
@@ -431,11 +428,7 @@ void OgreCloudObject::BuildGeometry(const math::Vector3&, clouds::CloudInterface
             return;
         }
         BuildShells(cloud);
-        Made(GeometryPart);
-    } catch (...) {
-        // The geometry stays as far as it got.
-        Failed(GeometryPart, "its geometry: " + base::CurrentExceptionReason());
-    }
+    });
 }
 
 namespace {
@@ -899,7 +892,7 @@ void OgreCloudObject::RelightForHour(clouds::CloudInterface* cloud, sky::SkyInte
 }
 
 void OgreCloudObject::AdvanceTime(clouds::CloudInterface* cloud, sky::SkyInterface* sky, float stepHours, bool force) {
-    try {
+    Attempt(AnimationPart, "its animation", [&] {
         float hour = sky->GetHourOfTheDay();
         if (m_PreviousHour >= 0.0f)
             m_Drift += m_Wind * ((hour - m_PreviousHour) * 3600.0f);
@@ -974,22 +967,25 @@ void OgreCloudObject::AdvanceTime(clouds::CloudInterface* cloud, sky::SkyInterfa
         if (hour != skyHour)
             m_PreviousHour = hour;
         SetRealtimeStateUnits(true);
-        Made(AnimationPart);
-    } catch (...) {
-        // The animation stays as far as it got; the next frame goes on from there.
-        Failed(AnimationPart, "its animation: " + base::CurrentExceptionReason());
-    }
+    });
 }
 
-void OgreCloudObject::Failed(Part part, const std::string& reason) {
-    const bool known = m_Failures[part] == reason;
-    m_Failures[part] = reason;
-    if (known)
-        return; // said once, not at every frame
-    const std::string message = "The cloud " + getName() + " could not make " + reason;
-    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
-        log->logError(message);
-    std::cerr << message << std::endl;
+// What could not be made stays as far as it got (the textures as they were, the geometry and the
+// animation as far as they went); the next rebuild or frame tries again.
+void OgreCloudObject::Attempt(Part part, const char* what, const std::function<void()>& work) {
+    try {
+        work();
+        m_Failures[part].clear();
+    } catch (...) {
+        const std::string reason = std::string(what) + ": " + base::CurrentExceptionReason();
+        if (m_Failures[part] == reason)
+            return; // said once, not at every frame
+        m_Failures[part] = reason;
+        const std::string message = "The cloud " + getName() + " could not make " + reason;
+        if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
+            log->logError(message);
+        std::cerr << message << std::endl;
+    }
 }
 
 std::string OgreCloudObject::GetFailure() const {

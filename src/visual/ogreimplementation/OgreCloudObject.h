@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "clouds/CloudGeometryHelper.h"
@@ -185,8 +186,8 @@ private:
     // written to OGRE's log and standard error, and shown by the view until the part is made.
     enum Part { TexturesPart, GeometryPart, AnimationPart, PartCount };
     std::array<std::string, PartCount> m_Failures;
-    void Made(Part part) { m_Failures[part].clear(); }
-    void Failed(Part part, const std::string& reason);
+    // Runs the work of one part: success clears its failure, an exception records it.
+    void Attempt(Part part, const char* what, const std::function<void()>& work);
 
     // Cloud box (metres) and the grid it was computed with.
     math::Vector3 m_BoxMinimum{0.0f, 0.0f, 0.0f};

@@ -26,12 +26,6 @@ public:
         const Ogre::TextAreaOverlayElement* line = osd ? osd->GetTextLine(view.m_RefiningLine) : nullptr;
         return line ? line->getCaption().asUTF8() : std::string();
     }
-    // The display's line that says why a cloud could not be made; empty when there is none.
-    static std::string CloudFailureText(const OgreViewNode& view) {
-        const OgreOSDObject* osd = view.m_CameraController->GetOSD();
-        const Ogre::TextAreaOverlayElement* line = osd ? osd->GetTextLine(view.m_CloudFailureLine) : nullptr;
-        return line ? line->getCaption().asUTF8() : std::string();
-    }
     // The window's "HDR" compositor instance; none before the view's window exists.
     static Ogre::CompositorInstance* HDRCompositor(const OgreViewNode& view) { return view.GetHDRCompositor(); }
     static const OgreCloud* CloudLink(const OgreViewNode& view, const graph::meta::Node* cloud) {
