@@ -2,7 +2,7 @@
 
 #include "FuzzInput.h"
 
-#include "app/NephoraOptions.h"
+#include "settings/NephoraOptions.h"
 
 #include <sstream>
 

@@ -15,8 +15,8 @@
 #include "Ratios.h"
 
 #include "app/NephoraFrame.h"
-#include "app/NephoraOptions.h"
-#include "app/Workspace.h"
+#include "settings/NephoraOptions.h"
+#include "settings/Workspace.h"
 #include "sky/SkyNode.h"
 #include "visual/ogreimplementation/OgreEngine.h"
 #include "visual/ogreimplementation/OgreView.h"
@@ -199,8 +199,8 @@ RunningProgram* Program() {
     static RunningProgram* program = [] {
         auto* running = new RunningProgram;
         const std::filesystem::path workspace = FreshFolder("nephora-app-bench");
-        if (!nephora::app::EnterWorkspace(workspace,
-                                          velk::visual::ogreimplementation::OgreEngine::DefaultDataDirectory()))
+        if (!nephora::settings::EnterWorkspace(workspace,
+                                               velk::visual::ogreimplementation::OgreEngine::DefaultDataDirectory()))
             return running;
         running->frame = new NephoraFrame("Nephora", running->options);
         running->frame->Show();

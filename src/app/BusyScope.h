@@ -3,6 +3,8 @@
 // Marks the program busy for a scope: work that may yield to the toolkit (the progress dialog lets
 // it repaint and take clicks) is running, and an idle event that arrives then must not step the
 // scene graph in the middle of that work. Scopes nest; the program is busy while any is open.
+namespace nephora::app {
+
 class BusyScope {
 public:
     BusyScope() { ++s_Depth; }
@@ -15,3 +17,5 @@ public:
 private:
     static inline int s_Depth = 0;
 };
+
+} // namespace nephora::app

@@ -1,11 +1,11 @@
 #include "app/EnvironmentPanel.h"
 
-#include "app/NephoraOptions.h"
-#include "app/SliderPosition.h"
+#include "app/SliderRow.h"
 #include "app/wxSkyPanel.h"
 #include "base/EnvironmentVariables.h"
 #include "base/TextFunctions.h"
 #include "scene/Scene.h"
+#include "settings/NephoraOptions.h"
 #include "visual/ogreimplementation/OgreEngine.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
 
@@ -26,17 +26,18 @@ namespace {
 
 constexpr int PreviewSize = 64;
 
-// Caption, slider and value label in one row, made in that order.
+// Caption, slider (1 … 50) and value label in one row.
 wxStaticText* AddSliderRow(wxWindow* parent, wxSizer& column, const wxString& caption, int id, int value,
                            wxSlider*& slider) {
+    const nephora::app::SliderRow made =
+        nephora::app::MakeSliderRow(parent, id, caption, {value, 1, 50}, "", "", wxSL_HORIZONTAL, wxSize(80, -1), 30);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(parent, wxID_ANY, caption), wxSizerFlags().CenterVertical());
-    slider = new wxSlider(parent, id, value, 1, 50, wxDefaultPosition, wxSize(80, -1));
-    row->Add(slider, wxSizerFlags(1).CenterVertical());
-    auto* label = new wxStaticText(parent, wxID_ANY, "", wxDefaultPosition, wxSize(30, -1));
-    row->Add(label, wxSizerFlags().CenterVertical().Border(wxLEFT, 4));
+    row->Add(made.caption, wxSizerFlags().CenterVertical());
+    row->Add(made.slider, wxSizerFlags(1).CenterVertical());
+    row->Add(made.label, wxSizerFlags().CenterVertical().Border(wxLEFT, 4));
     column.Add(row, wxSizerFlags().Expand().Border(wxALL, 2));
-    return label;
+    slider = made.slider;
+    return made.label;
 }
 
 } // namespace
@@ -71,10 +72,25 @@ EnvironmentPanel::EnvironmentPanel(wxWindow* parent, NephoraOptions& options, ne
     LoadPreview();
 
     browse->Bind(wxEVT_BUTTON, &EnvironmentPanel::OnBrowse, this);
-    for (wxSlider* slider : {m_Scale, m_Brightness}) {
-        slider->Bind(wxEVT_SLIDER, &EnvironmentPanel::OnSliderMoving, this);
-        slider->Bind(wxEVT_SCROLL_CHANGED, &EnvironmentPanel::OnSliderChanged, this);
-    }
+    // The sliders show their value while they move and apply it when let go.
+    nephora::app::BindMoveAndRelease(
+        *m_Scale, [this] { m_ScaleLabel->SetLabel(wxString::Format("%g", m_Scale->GetValue() * 0.1)); },
+        [this] {
+            m_Options.sunFlareScale = static_cast<float>(m_Scale->GetValue()) / 10.0f;
+            if (OgreViewNode* view = m_Scene.GetView()) {
+                view->SetSunScale(m_Options.sunFlareScale);
+                view->Redraw();
+            }
+        });
+    nephora::app::BindMoveAndRelease(
+        *m_Brightness, [this] { m_BrightnessLabel->SetLabel(wxString::Format("%g", m_Brightness->GetValue() * 0.05)); },
+        [this] {
+            m_Options.sunFlareBrightness = static_cast<float>(m_Brightness->GetValue()) / 20.0f;
+            if (OgreViewNode* view = m_Scene.GetView()) {
+                view->SetSunFlareBrightness(m_Options.sunFlareBrightness);
+                view->Redraw();
+            }
+        });
 }
 
 void EnvironmentPanel::FillSunFlare() {
@@ -86,8 +102,8 @@ void EnvironmentPanel::FillSunFlare() {
         LoadPreview();
     }
     ShowTextureName();
-    m_Scale->SetValue(TruncatedSliderPosition(*m_Scale, m_Options.sunFlareScale * 10.0f));
-    m_Brightness->SetValue(TruncatedSliderPosition(*m_Brightness, m_Options.sunFlareBrightness * 20.0f));
+    m_Scale->SetValue(nephora::app::TruncatedSliderPosition(*m_Scale, m_Options.sunFlareScale * 10.0f));
+    m_Brightness->SetValue(nephora::app::TruncatedSliderPosition(*m_Brightness, m_Options.sunFlareBrightness * 20.0f));
     m_ScaleLabel->SetLabel(wxString::Format("%g", m_Options.sunFlareScale));
     m_BrightnessLabel->SetLabel(wxString::Format("%g", m_Options.sunFlareBrightness));
 }
@@ -105,29 +121,6 @@ void EnvironmentPanel::OnBrowse(wxCommandEvent&) {
         view->SetSunTexture(path);
     ShowTextureName();
     LoadPreview();
-}
-
-void EnvironmentPanel::OnSliderMoving(wxCommandEvent& event) {
-    if (event.GetId() == ScaleId)
-        m_ScaleLabel->SetLabel(wxString::Format("%g", m_Scale->GetValue() * 0.1));
-    else
-        m_BrightnessLabel->SetLabel(wxString::Format("%g", m_Brightness->GetValue() * 0.05));
-}
-
-void EnvironmentPanel::OnSliderChanged(wxScrollEvent& event) {
-    event.Skip();
-    OgreViewNode* view = m_Scene.GetView();
-    if (event.GetId() == ScaleId) {
-        m_Options.sunFlareScale = static_cast<float>(m_Scale->GetValue()) / 10.0f;
-        if (view)
-            view->SetSunScale(m_Options.sunFlareScale);
-    } else {
-        m_Options.sunFlareBrightness = static_cast<float>(m_Brightness->GetValue()) / 20.0f;
-        if (view)
-            view->SetSunFlareBrightness(m_Options.sunFlareBrightness);
-    }
-    if (view)
-        view->Redraw();
 }
 
 void EnvironmentPanel::ShowTextureName() {

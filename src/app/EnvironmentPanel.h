@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-class wxScrollEvent;
 class wxSkyPanel;
 class wxSlider;
 class wxStaticBitmap;
@@ -35,8 +34,6 @@ public:
 
 private:
     void OnBrowse(wxCommandEvent& event);
-    void OnSliderMoving(wxCommandEvent& event);
-    void OnSliderChanged(wxScrollEvent& event);
     void ShowTextureName();
     void LoadPreview();
 

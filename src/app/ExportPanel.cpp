@@ -1,8 +1,8 @@
 #include "app/ExportPanel.h"
 
 #include "app/BusyScope.h"
-#include "app/CubeMapAssembler.h"
 #include "base/TextFunctions.h"
+#include "scene/CubeMapAssembler.h"
 #include "scene/Scene.h"
 #include "scene/SunLightFile.h"
 #include "sky/SkyNode.h"
@@ -36,25 +36,25 @@ struct StringControl {
     int id;
     NephoraOptions::StringField option;
 };
-constexpr StringControl NameFields[] = {{ExportPanel::IdSkyGradientName, NephoraOptions::SkyGradientBaseName},
-                                        {ExportPanel::IdCubeMapName, NephoraOptions::CubeMapBaseName},
-                                        {ExportPanel::IdScreenshotName, NephoraOptions::ScreenshotBaseName}};
-constexpr StringControl FolderButtons[] = {{ExportPanel::IdSkyGradientFolder, NephoraOptions::SkyGradientDirectory},
-                                           {ExportPanel::IdCubeMapFolder, NephoraOptions::CubeMapDirectory},
-                                           {ExportPanel::IdScreenshotFolder, NephoraOptions::ScreenshotDirectory}};
-constexpr StringControl TypeChoices[] = {{ExportPanel::IdSkyGradientType, NephoraOptions::SkyGradientImageType},
-                                         {ExportPanel::IdCubeMapType, NephoraOptions::CubeMapImageType},
-                                         {ExportPanel::IdScreenshotType, NephoraOptions::ScreenshotImageType}};
+constexpr StringControl NameFields[] = {{ExportPanel::SkyGradientNameId, NephoraOptions::SkyGradientBaseName},
+                                        {ExportPanel::CubeMapNameId, NephoraOptions::CubeMapBaseName},
+                                        {ExportPanel::ScreenshotNameId, NephoraOptions::ScreenshotBaseName}};
+constexpr StringControl FolderButtons[] = {{ExportPanel::SkyGradientFolderId, NephoraOptions::SkyGradientDirectory},
+                                           {ExportPanel::CubeMapFolderId, NephoraOptions::CubeMapDirectory},
+                                           {ExportPanel::ScreenshotFolderId, NephoraOptions::ScreenshotDirectory}};
+constexpr StringControl TypeChoices[] = {{ExportPanel::SkyGradientTypeId, NephoraOptions::SkyGradientImageType},
+                                         {ExportPanel::CubeMapTypeId, NephoraOptions::CubeMapImageType},
+                                         {ExportPanel::ScreenshotTypeId, NephoraOptions::ScreenshotImageType}};
 struct SwitchControl {
     int id;
     bool NephoraOptions::*option;
 };
-constexpr SwitchControl CheckBoxes[] = {{ExportPanel::IdIncludeSkyColour, &NephoraOptions::includeSkyColour},
-                                        {ExportPanel::IdIncludeSun, &NephoraOptions::includeSun},
-                                        {ExportPanel::IdMakeCubeCross, &NephoraOptions::makeCubeCross},
-                                        {ExportPanel::IdMakeCubeDDS, &NephoraOptions::makeCubeDDS},
-                                        {ExportPanel::IdApplyExposure, &NephoraOptions::applyExposure},
-                                        {ExportPanel::IdSunFile, &NephoraOptions::writeSunFile}};
+constexpr SwitchControl CheckBoxes[] = {{ExportPanel::IncludeSkyColourId, &NephoraOptions::includeSkyColour},
+                                        {ExportPanel::IncludeSunId, &NephoraOptions::includeSun},
+                                        {ExportPanel::MakeCubeCrossId, &NephoraOptions::makeCubeCross},
+                                        {ExportPanel::MakeCubeDDSId, &NephoraOptions::makeCubeDDS},
+                                        {ExportPanel::ApplyExposureId, &NephoraOptions::applyExposure},
+                                        {ExportPanel::SunFileId, &NephoraOptions::writeSunFile}};
 
 template <class Control, std::size_t N> const Control* Find(const Control (&controls)[N], int id) {
     for (const Control& control : controls)
@@ -114,7 +114,7 @@ private:
 
 ExportPanel::ExportPanel(wxWindow* parent, NephoraOptions& options, nephora::scene::Scene& scene,
                          ExportServices services)
-    : wxScrolledWindow(parent, PaneId), m_Options(options), m_Scene(scene), m_Services(std::move(services)) {
+    : wxScrolledWindow(parent, PanelId), m_Options(options), m_Scene(scene), m_Services(std::move(services)) {
     BuildControls();
     FillFromOptions();
     FillImageTypes();
@@ -127,11 +127,11 @@ ExportPanel::ExportPanel(wxWindow* parent, NephoraOptions& options, nephora::sce
         Bind(wxEVT_CHOICE, &ExportPanel::OnImageType, this, choice.id);
     for (const SwitchControl& box : CheckBoxes)
         Bind(wxEVT_CHECKBOX, &ExportPanel::OnCheckBox, this, box.id);
-    for (const int id : {IdSaveSkyGradient, IdSaveCubeMap, IdSaveScreenshot})
+    for (const int id : {SaveSkyGradientId, SaveCubeMapId, SaveScreenshotId})
         Bind(wxEVT_BUTTON, &ExportPanel::OnSave, this, id);
-    Bind(wxEVT_RADIOBOX, &ExportPanel::OnDynamicRange, this, IdDynamicRange);
-    Bind(wxEVT_SPINCTRL, &ExportPanel::OnSamples, this, IdExportSamples);
-    Bind(wxEVT_BUTTON, &ExportPanel::OnLocateAssembler, this, IdLocateAssembler);
+    Bind(wxEVT_RADIOBOX, &ExportPanel::OnDynamicRange, this, DynamicRangeId);
+    Bind(wxEVT_SPINCTRL, &ExportPanel::OnSamples, this, ExportSamplesId);
+    Bind(wxEVT_BUTTON, &ExportPanel::OnLocateAssembler, this, LocateAssemblerId);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -189,7 +189,7 @@ void ExportPanel::BuildControls() {
     auto* pane = new wxBoxSizer(wxVERTICAL);
 
     m_Samples =
-        new wxSpinCtrl(this, IdExportSamples, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1,
+        new wxSpinCtrl(this, ExportSamplesId, "", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1,
                        static_cast<int>(NephoraOptions::MaxExportSamples), static_cast<int>(m_Options.exportSamples));
     m_Samples->SetName("Samples");
     m_Samples->SetToolTip("Frames averaged into each cube-map face and screenshot: the more, the smoother the "
@@ -200,15 +200,15 @@ void ExportPanel::BuildControls() {
     pane->Add(samples, 0, wxLEFT | wxRIGHT | wxTOP, gap);
 
     auto* gradient = new wxStaticBoxSizer(wxVERTICAL, this, "Sky Gradient");
-    gradient->Add(nameRow(m_SkyGradientName, IdSkyGradientName, "Filename for saved sky gradient texture",
-                          IdSaveSkyGradient, "Save the sky gradient as a texture.", IdSkyGradientFolder,
+    gradient->Add(nameRow(m_SkyGradientName, SkyGradientNameId, "Filename for saved sky gradient texture",
+                          SaveSkyGradientId, "Save the sky gradient as a texture.", SkyGradientFolderId,
                           "Specify the save location for the sky gradient texture."),
                   0, wxEXPAND | wxALL, gap);
-    m_SkyGradientHeight = new wxTextCtrl(this, IdSkyGradientHeight, "128", wxDefaultPosition, wxSize(SizeWidth, -1));
+    m_SkyGradientHeight = new wxTextCtrl(this, SkyGradientHeightId, "128", wxDefaultPosition, wxSize(SizeWidth, -1));
     m_SkyGradientHeight->SetToolTip("Height (elevation steps) for saved sky gradient texture");
-    m_SkyGradientWidth = new wxTextCtrl(this, IdSkyGradientWidth, "128", wxDefaultPosition, wxSize(SizeWidth, -1));
+    m_SkyGradientWidth = new wxTextCtrl(this, SkyGradientWidthId, "128", wxDefaultPosition, wxSize(SizeWidth, -1));
     m_SkyGradientWidth->SetToolTip("Width (azimuth steps) for saved sky gradient texture");
-    auto* skyGradientType = new wxChoice(this, IdSkyGradientType);
+    auto* skyGradientType = new wxChoice(this, SkyGradientTypeId);
     auto* sizes = new wxBoxSizer(wxHORIZONTAL);
     sizes->Add(new wxStaticText(this, wxID_ANY, "Height"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     sizes->Add(m_SkyGradientHeight, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
@@ -219,20 +219,20 @@ void ExportPanel::BuildControls() {
     pane->Add(gradient, 0, wxEXPAND | wxALL, gap);
 
     auto* cube = new wxStaticBoxSizer(wxVERTICAL, this, "Cloud Cube Map");
-    cube->Add(nameRow(m_CubeMapName, IdCubeMapName, "Base filename for saved cloud cubemap textures", IdSaveCubeMap,
-                      "Save the clouds as 6 cube map images", IdCubeMapFolder,
+    cube->Add(nameRow(m_CubeMapName, CubeMapNameId, "Base filename for saved cloud cubemap textures", SaveCubeMapId,
+                      "Save the clouds as 6 cube map images", CubeMapFolderId,
                       "Specify the save location for the cube map textures."),
               0, wxEXPAND | wxALL, gap);
-    auto* cubeMapType = new wxChoice(this, IdCubeMapType);
+    auto* cubeMapType = new wxChoice(this, CubeMapTypeId);
     auto* type = new wxBoxSizer(wxHORIZONTAL);
     type->Add(new wxStaticText(this, wxID_ANY, "Type:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     type->Add(cubeMapType, 0, wxALIGN_CENTER_VERTICAL);
     cube->Add(type, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
-    auto* includeSkyColour = new wxCheckBox(this, IdIncludeSkyColour, "Include Sky Colour");
-    auto* includeSun = new wxCheckBox(this, IdIncludeSun, "Include Sun");
-    auto* makeCubeCross = new wxCheckBox(this, IdMakeCubeCross, "Make Cube Cross");
-    auto* makeCubeDDS = new wxCheckBox(this, IdMakeCubeDDS, "Make Cube .DDS");
-    auto* sunFile = new wxCheckBox(this, IdSunFile, "Write Sun File");
+    auto* includeSkyColour = new wxCheckBox(this, IncludeSkyColourId, "Include Sky Colour");
+    auto* includeSun = new wxCheckBox(this, IncludeSunId, "Include Sun");
+    auto* makeCubeCross = new wxCheckBox(this, MakeCubeCrossId, "Make Cube Cross");
+    auto* makeCubeDDS = new wxCheckBox(this, MakeCubeDDSId, "Make Cube .DDS");
+    auto* sunFile = new wxCheckBox(this, SunFileId, "Write Sun File");
     auto* switches = new wxBoxSizer(wxVERTICAL); // one column: two would not fit the pane's width
     switches->Add(tip(includeSkyColour, "Include the background sky colour in the cubemap."), 0, wxBOTTOM, 4);
     switches->Add(tip(includeSun, "Include the sun flare image in the exported sky."), 0, wxBOTTOM, 4);
@@ -244,14 +244,14 @@ void ExportPanel::BuildControls() {
                                "sky's irradiance, to set an engine's sun to match the sky."));
     cube->Add(switches, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
     const wxString ranges[] = {"&LDR", "&HDR"};
-    m_DynamicRange = new wxRadioBox(this, IdDynamicRange, "Dynamic Range", wxDefaultPosition, wxDefaultSize, 2, ranges,
+    m_DynamicRange = new wxRadioBox(this, DynamicRangeId, "Dynamic Range", wxDefaultPosition, wxDefaultSize, 2, ranges,
                                     2, wxRA_SPECIFY_COLS);
     m_DynamicRange->SetToolTip("Dynamic Range - Low or High (16 bits per channel)");
     cube->Add(m_DynamicRange, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
     auto* assembler = new wxBoxSizer(wxHORIZONTAL);
     assembler->Add(new wxStaticText(this, wxID_ANY, "Nephora cube-map assembler location:"), 0,
                    wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-    assembler->Add(tip(new wxButton(this, IdLocateAssembler, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT),
+    assembler->Add(tip(new wxButton(this, LocateAssemblerId, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT),
                        "Specify the location of the cube-map assembler."),
                    0, wxALIGN_CENTER_VERTICAL);
     cube->Add(assembler, 0, wxLEFT | wxRIGHT | wxBOTTOM, gap);
@@ -263,12 +263,12 @@ void ExportPanel::BuildControls() {
     pane->Add(cube, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
 
     auto* screenshot = new wxStaticBoxSizer(wxVERTICAL, this, "Screenshot");
-    screenshot->Add(nameRow(m_ScreenshotName, IdScreenshotName, nullptr, IdSaveScreenshot,
-                            "Save a screenshot from the 3D view.", IdScreenshotFolder,
+    screenshot->Add(nameRow(m_ScreenshotName, ScreenshotNameId, nullptr, SaveScreenshotId,
+                            "Save a screenshot from the 3D view.", ScreenshotFolderId,
                             "Specify the save location for saved screenshots."),
                     0, wxEXPAND | wxALL, gap);
-    auto* screenshotType = new wxChoice(this, IdScreenshotType);
-    m_ApplyExposure = new wxCheckBox(this, IdApplyExposure, "Apply Exposure");
+    auto* screenshotType = new wxChoice(this, ScreenshotTypeId);
+    m_ApplyExposure = new wxCheckBox(this, ApplyExposureId, "Apply Exposure");
     auto* options = new wxBoxSizer(wxHORIZONTAL);
     options->Add(screenshotType, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
     options->Add(m_ApplyExposure, 0, wxALIGN_CENTER_VERTICAL);
@@ -374,13 +374,13 @@ void ExportPanel::OnAssemblerHelp(wxHyperlinkEvent&) {
 
 void ExportPanel::OnSave(wxCommandEvent& event) {
     switch (event.GetId()) {
-    case IdSaveSkyGradient:
+    case SaveSkyGradientId:
         SaveSkyGradient();
         break;
-    case IdSaveCubeMap:
+    case SaveCubeMapId:
         SaveCubeMap();
         break;
-    case IdSaveScreenshot:
+    case SaveScreenshotId:
         SaveScreenshot();
         break;
     default:
@@ -452,7 +452,7 @@ void ExportPanel::SaveCubeMap() {
     const std::string extension = ExtensionFor(NephoraOptions::CubeMapImageType);
 
     // The render yields to the toolkit through the progress dialog; the idle loop waits for it.
-    BusyScope busy;
+    nephora::app::BusyScope busy;
     Result rendered;
     {
         RenderSwitchesKept kept(*view);
@@ -467,7 +467,7 @@ void ExportPanel::SaveCubeMap() {
     }
     if (!rendered) {
         // The user stopped the render: no faces to assemble, nothing to report.
-        if (rendered.GetReason() != OgreViewNode::CancelledReason)
+        if (rendered.ShouldBeReported())
             ShowFailure(rendered);
         return;
     }
@@ -478,15 +478,15 @@ void ExportPanel::SaveCubeMap() {
             !written)
             return ShowFailure(written);
 
-    nephora::app::CubeMapAssembly assembly;
+    nephora::scene::CubeMapAssembly assembly;
     assembly.baseName = base;
     assembly.extension = extension;
     assembly.hdr = m_Options.hdrExport;
     assembly.includeSkyColour = m_Options.includeSkyColour;
     assembly.makeDDS = m_Options.makeCubeDDS;
     assembly.makeCross = m_Options.makeCubeCross;
-    if (const Result assembled = nephora::app::AssembleCubeMap(m_Options.strings[NephoraOptions::CubeMapToolPath],
-                                                               assembly, folder, m_Services.locateTool);
+    if (const Result assembled = nephora::scene::AssembleCubeMap(m_Options.strings[NephoraOptions::CubeMapToolPath],
+                                                                 assembly, folder, m_Services.locateTool);
         !assembled)
         ShowFailure(assembled);
 }

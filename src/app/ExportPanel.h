@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/NephoraOptions.h"
 #include "base/Result.h"
+#include "settings/NephoraOptions.h"
 
 #include <wx/scrolwin.h>
 
@@ -46,31 +46,31 @@ class ExportPanel : public wxScrolledWindow {
 public:
     // Control identifiers.
     enum ControlId {
-        IdSkyGradientName = 10090,
-        IdSaveSkyGradient = 10091,
-        IdSkyGradientFolder = 10092,
-        IdCubeMapName = 10093,
-        IdLocateAssembler = 10094,
-        IdScreenshotFolder = 10095,
-        IdCubeMapFolder = 10096,
-        IdSaveCubeMap = 10097,
-        IdSkyGradientHeight = 10098,
-        IdSkyGradientWidth = 10099,
-        IdCubeMapType = 10100,
-        IdSkyGradientType = 10101,
-        IdIncludeSkyColour = 10102,
-        IdDynamicRange = 10103,
-        IdIncludeSun = 10104,
-        IdMakeCubeCross = 10105,
-        IdMakeCubeDDS = 10106,
-        IdScreenshotName = 10108,
-        IdSaveScreenshot = 10109,
-        IdScreenshotType = 10110,
-        IdApplyExposure = 10111,
-        IdExportSamples = 10112,
-        IdSunFile = 10113
+        SkyGradientNameId = 10090,
+        SaveSkyGradientId = 10091,
+        SkyGradientFolderId = 10092,
+        CubeMapNameId = 10093,
+        LocateAssemblerId = 10094,
+        ScreenshotFolderId = 10095,
+        CubeMapFolderId = 10096,
+        SaveCubeMapId = 10097,
+        SkyGradientHeightId = 10098,
+        SkyGradientWidthId = 10099,
+        CubeMapTypeId = 10100,
+        SkyGradientTypeId = 10101,
+        IncludeSkyColourId = 10102,
+        DynamicRangeId = 10103,
+        IncludeSunId = 10104,
+        MakeCubeCrossId = 10105,
+        MakeCubeDDSId = 10106,
+        ScreenshotNameId = 10108,
+        SaveScreenshotId = 10109,
+        ScreenshotTypeId = 10110,
+        ApplyExposureId = 10111,
+        ExportSamplesId = 10112,
+        SunFileId = 10113
     };
-    static constexpr int PaneId = 10089;
+    static constexpr int PanelId = 10089;
     // The largest sky gradient, in texels along either side: it is computed in memory whole.
     static constexpr unsigned MaximumGradientSize = 8192;
 

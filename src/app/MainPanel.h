@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/SliderRow.h"
+
 #include <wx/panel.h>
 
 #include <functional>
@@ -8,9 +10,6 @@ class wxButton;
 class wxCheckBox;
 class wxCommandEvent;
 class wxRadioBox;
-class wxScrollEvent;
-class wxSlider;
-class wxStaticText;
 struct NephoraOptions;
 
 namespace nephora::scene {
@@ -18,6 +17,9 @@ class Scene;
 }
 namespace velk::base {
 class Result;
+}
+namespace velk::visual::ogreimplementation {
+class OgreViewNode;
 }
 
 // The "Main" pane: cloud recalculation and the render settings of the 3D view. The sliders show
@@ -30,13 +32,13 @@ public:
         RecalculateCloudsId = 10118,
         RelightCloudsId = 10119,
         RealtimeDetailId = 10120,
-        RenderCubemapId = 10121,
+        RenderCubeMapId = 10121,
         OnScreenId = 10122,
         RaytraceId = 10123,
         HdrId = 10124,
         ExposureId = 10125,
-        CubemapSizeId = 10126,
-        CubemapDetailId = 10127,
+        CubeMapSizeId = 10126,
+        CubeMapDetailId = 10127,
         DefaultsId = 10128,
         CloudDistanceId = 10129
     };
@@ -57,15 +59,12 @@ public:
     void UpdateButtons();
 
 private:
-    wxSlider* AddSlider(wxSizer& column, const wxString& caption, int id, int value, int minimum, int maximum,
-                        wxStaticText*& label, const wxString& help);
-    // The value label of a slider while its thumb moves.
-    void OnSliderMoving(wxCommandEvent& event);
-    // A slider's change has ended: its value reaches the view.
-    void OnSliderChanged(wxScrollEvent& event);
+    wxSlider* AddSlider(wxSizer& column, const wxString& caption, int id, nephora::app::SliderRange range,
+                        wxStaticText*& label, const wxString& help, std::function<void()> whileMoving,
+                        std::function<void(velk::visual::ogreimplementation::OgreViewNode&)> apply);
     void OnRecalculateClouds(wxCommandEvent& event);
     void OnRelightClouds(wxCommandEvent& event);
-    void OnRenderCubemap(wxCommandEvent& event);
+    void OnRenderCubeMap(wxCommandEvent& event);
     void OnDefaults(wxCommandEvent& event);
     void OnOnScreen(wxCommandEvent& event);
     void OnRaytrace(wxCommandEvent& event);
@@ -79,15 +78,15 @@ private:
 
     wxButton* m_RecalculateClouds = nullptr;
     wxButton* m_RelightClouds = nullptr;
-    wxButton* m_RenderCubemap = nullptr;
+    wxButton* m_RenderCubeMap = nullptr;
     wxSlider* m_RealtimeDetail = nullptr;
-    wxSlider* m_CubemapDetail = nullptr;
-    wxSlider* m_CubemapSize = nullptr;
+    wxSlider* m_CubeMapDetail = nullptr;
+    wxSlider* m_CubeMapSize = nullptr;
     wxSlider* m_Exposure = nullptr;
     wxSlider* m_CloudDistance = nullptr;
     wxStaticText* m_RealtimeDetailLabel = nullptr;
-    wxStaticText* m_CubemapDetailLabel = nullptr;
-    wxStaticText* m_CubemapSizeLabel = nullptr;
+    wxStaticText* m_CubeMapDetailLabel = nullptr;
+    wxStaticText* m_CubeMapSizeLabel = nullptr;
     wxStaticText* m_ExposureLabel = nullptr;
     wxStaticText* m_CloudDistanceLabel = nullptr;
     wxRadioBox* m_OnScreen = nullptr;

@@ -2,8 +2,8 @@
 
 #include "app/NativeWindow.h"
 #include "app/NephoraFrame.h"
-#include "app/Workspace.h"
 #include "base/EnvironmentVariables.h"
+#include "settings/Workspace.h"
 #include "visual/ogreimplementation/OgreEngine.h"
 
 #include <wx/config.h>
@@ -22,7 +22,7 @@ wxIMPLEMENT_APP_NO_MAIN(NephoraApp);
 namespace {
 
 struct CommandLine {
-    std::filesystem::path workspace = nephora::app::DefaultWorkspace();
+    std::filesystem::path workspace = nephora::settings::DefaultWorkspace();
     std::string document;
     std::string error;
 };
@@ -64,7 +64,7 @@ bool NephoraApp::OnInit() {
     // A document named on the command line is taken as given from where the program was started.
     if (!line.document.empty())
         line.document = std::filesystem::absolute(line.document).lexically_normal().string();
-    const velk::base::Result entered = nephora::app::EnterWorkspace(
+    const velk::base::Result entered = nephora::settings::EnterWorkspace(
         line.workspace, velk::visual::ogreimplementation::OgreEngine::DefaultDataDirectory());
     if (!entered) {
         std::cerr << "nephora: the workspace " << entered.Message() << '\n';

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/NephoraOptions.h"
+#include "settings/NephoraOptions.h"
 
 #include <wx/app.h>
 

@@ -6,8 +6,6 @@
 #include "app/GraphProgressDialog.h"
 #include "app/MainPanel.h"
 #include "app/NativeWindow.h"
-#include "app/Perspective.h"
-#include "app/Workspace.h"
 #include "app/wxAbout.h"
 #include "app/wxNodeEditPanel.h"
 #include "app/wxOptions.h"
@@ -22,6 +20,8 @@
 #include "clouds/CellularCloudNode.h"
 #include "clouds/CloudInterface.h"
 #include "graph/camera/CameraInterface.h"
+#include "settings/Perspective.h"
+#include "settings/Workspace.h"
 #include "sky/SkyNode.h"
 #include "visual/ogreimplementation/OgreEngine.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
@@ -57,7 +57,7 @@ std::string DataPath(const std::string& name) {
 NephoraFrame::NephoraFrame(const wxString& title, NephoraOptions& options)
     : wxFrame(nullptr, 10063, title, wxDefaultPosition, wxSize(1200, 1024), wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN,
               "frame"),
-      m_Options(options), m_RecentDocuments(nephora::app::MaximumRecentDocuments, wxID_FILE1) {
+      m_Options(options), m_RecentDocuments(nephora::settings::MaximumRecentDocuments, wxID_FILE1) {
     {
         wxLogNull quiet; // a missing icon leaves the toolkit's own
         SetIcon(wxIcon(DataPath("Icon16.ico"), wxBITMAP_TYPE_ICO));
@@ -71,12 +71,12 @@ NephoraFrame::NephoraFrame(const wxString& title, NephoraOptions& options)
     Bind(wxEVT_IDLE, &NephoraFrame::OnIdle, this);
     Bind(wxEVT_CLOSE_WINDOW, &NephoraFrame::OnClose, this);
     Bind(wxEVT_PAINT, &NephoraFrame::OnPaint, this);
-    Bind(wxEVT_MENU, &NephoraFrame::OnMenu, this, IdNew, IdAbout);
-    Bind(wxEVT_MENU, &NephoraFrame::OnMenu, this, IdRedo);
+    Bind(wxEVT_MENU, &NephoraFrame::OnMenu, this, NewId, AboutId);
+    Bind(wxEVT_MENU, &NephoraFrame::OnMenu, this, RedoId);
     Bind(wxEVT_MENU, &NephoraFrame::OnOpenRecent, this, wxID_FILE1,
-         wxID_FILE1 + static_cast<int>(nephora::app::MaximumRecentDocuments) - 1);
-    Bind(wxEVT_UPDATE_UI, &NephoraFrame::OnUpdateEditMenu, this, IdUndo);
-    Bind(wxEVT_UPDATE_UI, &NephoraFrame::OnUpdateEditMenu, this, IdRedo);
+         wxID_FILE1 + static_cast<int>(nephora::settings::MaximumRecentDocuments) - 1);
+    Bind(wxEVT_UPDATE_UI, &NephoraFrame::OnUpdateEditMenu, this, UndoId);
+    Bind(wxEVT_UPDATE_UI, &NephoraFrame::OnUpdateEditMenu, this, RedoId);
 }
 
 NephoraFrame::~NephoraFrame() {
@@ -108,37 +108,38 @@ NephoraFrame::~NephoraFrame() {
 
 void NephoraFrame::BuildMenus() {
     auto* file = new wxMenu;
-    file->Append(IdNew, _("&New\tCtrl+N"), "");
-    file->Append(IdOpen, _("&Open...\tCtrl-O"), _("Open a cloud file"));
+    file->Append(NewId, _("&New\tCtrl+N"), "");
+    file->Append(OpenId, _("&Open...\tCtrl-O"), _("Open a cloud file"));
     // The documents opened or saved last, kept in the workspace from one run to the next.
     auto* recent = new wxMenu;
     m_RecentDocuments.UseMenu(recent);
-    const std::vector<std::string> documents = nephora::app::ReadRecentDocuments(nephora::app::RecentDocumentsFileName);
+    const std::vector<std::string> documents =
+        nephora::settings::ReadRecentDocuments(nephora::settings::RecentDocumentsFileName);
     for (auto document = documents.rbegin(); document != documents.rend(); ++document)
         m_RecentDocuments.AddFileToHistory(wxString::FromUTF8(*document)); // each goes first: oldest first
     file->AppendSubMenu(recent, _("Open &Recent"), _("Open a cloud file opened or saved lately"));
-    file->Append(IdSave, _("&Save\tCtrl-S"), _("Save the current cloud"));
-    file->Append(IdSaveAs, _("Save &As...\tCtrl-A"), _("Save the current cloud with a specified filename"));
-    file->Append(IdExit, _("E&xit"), _("Exit Nephora"));
+    file->Append(SaveId, _("&Save\tCtrl-S"), _("Save the current cloud"));
+    file->Append(SaveAsId, _("Save &As...\tCtrl-A"), _("Save the current cloud with a specified filename"));
+    file->Append(ExitId, _("E&xit"), _("Exit Nephora"));
     auto* edit = new wxMenu;
-    edit->Append(IdUndo, _("Undo\tCtrl+Z"), "");
-    wxMenuItem* redo = edit->Append(IdRedo, _("Redo\tCtrl+Y"), "");
-    redo->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', IdRedo));
+    edit->Append(UndoId, _("Undo\tCtrl+Z"), "");
+    wxMenuItem* redo = edit->Append(RedoId, _("Redo\tCtrl+Y"), "");
+    redo->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', RedoId));
     auto* view = new wxMenu;
-    view->AppendCheckItem(IdViewEnvironment, _("Environment"), _("Show the Environment Panel"));
-    view->AppendCheckItem(IdViewCamera, _("Camera"), _("Show the Camera Panel"));
-    view->AppendCheckItem(IdViewCloud, _("Cloud"), _("Show the Cloud Panel"));
-    view->AppendCheckItem(IdViewExport, _("Export"), _("Show the Export Panel"));
-    view->AppendCheckItem(IdViewMain, _("Main"), _("Show theMain Panel"));
-    for (int id = IdViewEnvironment; id <= IdViewMain; ++id)
+    view->AppendCheckItem(ViewEnvironmentId, _("Environment"), _("Show the Environment Panel"));
+    view->AppendCheckItem(ViewCameraId, _("Camera"), _("Show the Camera Panel"));
+    view->AppendCheckItem(ViewCloudId, _("Cloud"), _("Show the Cloud Panel"));
+    view->AppendCheckItem(ViewExportId, _("Export"), _("Show the Export Panel"));
+    view->AppendCheckItem(ViewMainId, _("Main"), _("Show theMain Panel"));
+    for (int id = ViewEnvironmentId; id <= ViewMainId; ++id)
         view->Check(id, true);
     auto* tools = new wxMenu;
-    tools->Append(IdOptions, _("&Options...\tCtrl+T"), "");
+    tools->Append(OptionsId, _("&Options...\tCtrl+T"), "");
     auto* help = new wxMenu;
-    help->Append(IdHelp, _("Nephora &Help"), "");
-    help->Append(IdSupport, _("Support..."), _("How to report a problem with Nephora."));
-    help->Append(IdUpdate, _("Update..."), "");
-    help->Append(IdAbout, _("&About..."), "");
+    help->Append(HelpId, _("Nephora &Help"), "");
+    help->Append(SupportId, _("Support..."), _("How to report a problem with Nephora."));
+    help->Append(UpdateId, _("Update..."), "");
+    help->Append(AboutId, _("&About..."), "");
 
     auto* bar = new wxMenuBar;
     bar->Append(file, _("&File"));
@@ -264,7 +265,7 @@ void NephoraFrame::ApplyOptions() {
     // The layout is the docking library's own text, read only when it passes the check. One that
     // passes may still hide the 3D view: it is shown whatever the file says.
     std::string perspective;
-    if (const Result read = ReadPerspective(PerspectiveFileName, perspective); !read)
+    if (const Result read = nephora::settings::ReadPerspective(PerspectiveFileName, perspective); !read)
         std::cerr << read.Message() << "; the panes keep their default layout\n";
     if (!perspective.empty()) {
         m_Docking.LoadPerspective(wxString::FromUTF8(perspective), false);
@@ -276,7 +277,7 @@ void NephoraFrame::ApplyOptions() {
 
 void NephoraFrame::UpdateViewMenu() {
     wxMenuBar* bar = GetMenuBar();
-    for (int id = IdViewEnvironment; id <= IdViewMain; ++id) {
+    for (int id = ViewEnvironmentId; id <= ViewMainId; ++id) {
         const wxAuiPaneInfo& pane = m_Docking.GetPane(bar->GetLabel(id));
         bar->Check(id, pane.IsOk() && pane.IsShown());
     }
@@ -377,9 +378,9 @@ void NephoraFrame::BindEditPanels() {
 }
 
 void NephoraFrame::OnIdle(wxIdleEvent& event) {
-    if (BusyScope::IsBusy())
+    if (nephora::app::BusyScope::IsBusy())
         return;
-    BusyScope busy;
+    nephora::app::BusyScope busy;
     StartUp();
     m_MainPane->UpdateButtons();
     if (m_Scene.IdleStep())
@@ -489,7 +490,8 @@ void NephoraFrame::WriteRecentDocuments() {
     std::vector<std::string> documents;
     for (std::size_t i = 0; i < m_RecentDocuments.GetCount(); ++i)
         documents.push_back(m_RecentDocuments.GetHistoryFile(i).utf8_string());
-    if (const Result written = nephora::app::WriteRecentDocuments(nephora::app::RecentDocumentsFileName, documents);
+    if (const Result written =
+            nephora::settings::WriteRecentDocuments(nephora::settings::RecentDocumentsFileName, documents);
         !written)
         std::cerr << written.Message() << '\n';
 }
@@ -529,7 +531,7 @@ void NephoraFrame::OnOpen() {
 
 // A document of the list that is gone is said so and leaves the list.
 void NephoraFrame::OnOpenRecent(wxCommandEvent& event) {
-    BusyScope busy;
+    nephora::app::BusyScope busy;
     const std::size_t index = static_cast<std::size_t>(event.GetId() - wxID_FILE1);
     if (index >= m_RecentDocuments.GetCount() || !AllowDiscardingEdits())
         return;
@@ -563,37 +565,37 @@ bool NephoraFrame::OnSaveAs() {
 // Menus and closing
 
 void NephoraFrame::OnMenu(wxCommandEvent& event) {
-    BusyScope busy;
+    nephora::app::BusyScope busy;
     switch (event.GetId()) {
-    case IdNew:
+    case NewId:
         OnNew();
         break;
-    case IdOpen:
+    case OpenId:
         OnOpen();
         break;
-    case IdSave:
+    case SaveId:
         OnSave();
         break;
-    case IdSaveAs:
+    case SaveAsId:
         OnSaveAs();
         break;
-    case IdExit:
+    case ExitId:
         Close(false);
         return;
-    case IdUndo:
+    case UndoId:
         m_CloudPanel->Undo();
         break;
-    case IdRedo:
+    case RedoId:
         m_CloudPanel->Redo();
         break;
-    case IdViewEnvironment:
-    case IdViewCamera:
-    case IdViewCloud:
-    case IdViewExport:
-    case IdViewMain:
+    case ViewEnvironmentId:
+    case ViewCameraId:
+    case ViewCloudId:
+    case ViewExportId:
+    case ViewMainId:
         OnViewItem(event.GetId());
         break;
-    case IdOptions: {
+    case OptionsId: {
         wxOptions options(this, &m_Options, _("Nephora Options"));
         if (options.ShowModal() != 0) {
             SavePerspective(); // applying re-reads the layout: it is the one the user has now
@@ -601,16 +603,16 @@ void NephoraFrame::OnMenu(wxCommandEvent& event) {
         }
         break;
     }
-    case IdHelp:
+    case HelpId:
         m_Help.DisplayContents();
         break;
-    case IdSupport:
+    case SupportId:
         m_Help.Display("support.html");
         break;
-    case IdUpdate:
+    case UpdateId:
         m_Help.Display("update.html");
         break;
-    case IdAbout: {
+    case AboutId: {
         wxAbout about(this, _("About Nephora"));
         about.ShowModal();
         break;
@@ -631,7 +633,7 @@ void NephoraFrame::OnViewItem(int id) {
 }
 
 void NephoraFrame::OnUpdateEditMenu(wxUpdateUIEvent& event) {
-    event.Enable(event.GetId() == IdUndo ? m_CloudPanel->CanUndo() : m_CloudPanel->CanRedo());
+    event.Enable(event.GetId() == UndoId ? m_CloudPanel->CanUndo() : m_CloudPanel->CanRedo());
 }
 
 void NephoraFrame::SavePerspective() {

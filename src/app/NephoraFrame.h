@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/NephoraOptions.h"
 #include "base/Result.h"
 #include "base/SmartPtr.h"
 #include "scene/Scene.h"
+#include "settings/NephoraOptions.h"
 #include "ui/SingleNodeTypePropertyHandler.h"
 
 #include <wx/aui/aui.h>
@@ -47,23 +47,23 @@ class NephoraFrame : public wxFrame {
 public:
     // Menu identifiers.
     enum MenuId {
-        IdNew = 10065,
-        IdOpen,
-        IdSave,
-        IdSaveAs,
-        IdExit,
-        IdUndo,
-        IdViewEnvironment,
-        IdViewCamera,
-        IdViewCloud,
-        IdViewExport,
-        IdViewMain,
-        IdOptions,
-        IdHelp,
-        IdSupport,
-        IdUpdate,
-        IdAbout,
-        IdRedo = 10140
+        NewId = 10065,
+        OpenId,
+        SaveId,
+        SaveAsId,
+        ExitId,
+        UndoId,
+        ViewEnvironmentId,
+        ViewCameraId,
+        ViewCloudId,
+        ViewExportId,
+        ViewMainId,
+        OptionsId,
+        HelpId,
+        SupportId,
+        UpdateId,
+        AboutId,
+        RedoId = 10140
     };
     static constexpr const char* PerspectiveFileName = "perspective.txt";
 

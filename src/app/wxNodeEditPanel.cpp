@@ -26,10 +26,10 @@
 namespace {
 
 // Width of one level of indentation, and of the bar beside a nested class part (pixels).
-constexpr int kIndentWidth = 16;
+constexpr int IndentWidth = 16;
 // Space before a value control and between lines (pixels).
-constexpr int kGap = 6;
-constexpr int kLineGap = 2;
+constexpr int Gap = 6;
+constexpr int LineGap = 2;
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -231,7 +231,7 @@ wxSlider* wxNodeEditPanel::GetSlider(int index) const {
 //   | indentation and label | value control (or "-") | slider |
 //   | indentation and class heading ...                      |
 //   | indentation and category name ...          |           |
-// A line at depth d starts its first column with d slots of kIndentWidth pixels; on the lines of
+// A line at depth d starts its first column with d slots of IndentWidth pixels; on the lines of
 // a class part nested below the shallowest shown class, the last slot is a bar in the heading
 // colour, so the part's rows stand out as one block.
 
@@ -242,14 +242,14 @@ void wxNodeEditPanel::BuildControls() {
         m_Content->Destroy();
     if (m_Scrolled) {
         auto* scrolled = new wxScrolledWindow(this, wxID_ANY);
-        scrolled->SetScrollRate(kIndentWidth, kIndentWidth);
+        scrolled->SetScrollRate(IndentWidth, IndentWidth);
         m_Content = scrolled;
     } else {
         m_Content = new wxPanel(this, wxID_ANY);
     }
     m_Content->SetBackgroundColour(m_Background);
-    m_Grid = new wxGridBagSizer(kLineGap, 0);
-    m_Grid->SetEmptyCellSize(wxSize(0, kGap));
+    m_Grid = new wxGridBagSizer(LineGap, 0);
+    m_Grid->SetEmptyCellSize(wxSize(0, Gap));
     m_Line = 0;
 
     if (m_Interface) {
@@ -336,11 +336,11 @@ wxSizer* wxNodeEditPanel::LabelCell(int depth, bool barred) {
     auto* cell = new wxBoxSizer(wxHORIZONTAL);
     for (int slot = 0; slot < depth; ++slot) {
         if (barred && slot == depth - 1) {
-            auto* bar = new wxPanel(m_Content, wxID_ANY, wxDefaultPosition, wxSize(kIndentWidth, -1));
+            auto* bar = new wxPanel(m_Content, wxID_ANY, wxDefaultPosition, wxSize(IndentWidth, -1));
             bar->SetBackgroundColour(m_HeadingColour);
             cell->Add(bar, 0, wxEXPAND);
         } else {
-            cell->AddSpacer(kIndentWidth);
+            cell->AddSpacer(IndentWidth);
         }
     }
     return cell;
@@ -350,7 +350,7 @@ void wxNodeEditPanel::AddHeadingLine(const PropertyInterface::Row& classRow, int
     m_Rows.push_back({classRow, classRow->ident});
     wxSizer* cell = LabelCell(depth, barred);
     if (!m_ClassHeadings) {
-        cell->AddSpacer(kGap);
+        cell->AddSpacer(Gap);
         m_Grid->Add(cell, wxGBPosition(m_Line++, 0), wxGBSpan(1, 3), wxEXPAND);
         return;
     }
@@ -385,7 +385,7 @@ void wxNodeEditPanel::AddCategoryLine(const PropertyInterface::Row& categoryRow,
     label->SetFont(GetFont().Bold());
     if (!row.info.empty())
         label->SetToolTip(Text(row.info));
-    cell->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxTOP, kGap);
+    cell->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxTOP, Gap);
     m_Grid->Add(cell, wxGBPosition(m_Line++, 0), wxGBSpan(1, 2), wxEXPAND);
 }
 
@@ -394,7 +394,7 @@ void wxNodeEditPanel::AddValueLine(const PropertyInterface::Row& valueRow, int d
     m_Rows.push_back({valueRow, valueRow->ident});
     const InterfaceProperty& row = *valueRow;
     RowRecord& record = m_Rows.back();
-    const int id = kFirstControlId + index;
+    const int id = FirstControlId + index;
 
     wxSizer* cell = LabelCell(depth, barred);
     auto* label = new wxStaticText(m_Content, wxID_ANY, Text(SpacedLabel(row.label)));
@@ -408,26 +408,26 @@ void wxNodeEditPanel::AddValueLine(const PropertyInterface::Row& valueRow, int d
     if (StartsWith(row.ident, "Action")) {
         auto* button = new wxButton(m_Content, id, "Go", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
         button->Bind(wxEVT_BUTTON, &wxNodeEditPanel::OnButton, this);
-        m_Grid->Add(button, valueCell, wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxLEFT, kGap);
+        m_Grid->Add(button, valueCell, wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxLEFT, Gap);
         record.control = button;
     } else if (StartsWith(row.type, "enum")) {
         auto* choice = new wxChoice(m_Content, id);
         for (const std::string& name : row.choices)
             choice->Append(Text(name));
         choice->Bind(wxEVT_CHOICE, &wxNodeEditPanel::OnChoice, this);
-        m_Grid->Add(choice, valueCell, wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxLEFT, kGap);
+        m_Grid->Add(choice, valueCell, wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxLEFT, Gap);
         record.control = choice;
     } else if (row.type == "bool") {
         auto* checkBox = new wxCheckBox(m_Content, id, wxEmptyString);
         checkBox->Bind(wxEVT_CHECKBOX, &wxNodeEditPanel::OnCheckBox, this);
-        m_Grid->Add(checkBox, valueCell, wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxLEFT, kGap);
+        m_Grid->Add(checkBox, valueCell, wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxLEFT, Gap);
         record.control = checkBox;
     } else if (!row.type.empty() && !StartsWith(row.ident, "MemberClass_")) {
         auto* field =
             new wxTextCtrl(m_Content, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
         field->Bind(wxEVT_TEXT_ENTER, &wxNodeEditPanel::OnTextEnter, this);
         field->Enable(!row.readOnly);
-        m_Grid->Add(field, valueCell, wxDefaultSpan, wxEXPAND | wxLEFT, kGap);
+        m_Grid->Add(field, valueCell, wxDefaultSpan, wxEXPAND | wxLEFT, Gap);
         record.control = field;
 
         const bool integer = IsIntegerType(row.type);
@@ -440,13 +440,12 @@ void wxNodeEditPanel::AddValueLine(const PropertyInterface::Row& valueRow, int d
                 record.slider->Bind(wxEVT_SLIDER, &wxNodeEditPanel::OnSlider, this);
                 record.slider->Bind(wxEVT_SCROLL_THUMBTRACK, &wxNodeEditPanel::OnSliderTrack, this);
                 record.slider->Bind(wxEVT_SCROLL_THUMBRELEASE, &wxNodeEditPanel::OnSliderRelease, this);
-                m_Grid->Add(record.slider, wxGBPosition(line, 2), wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxLEFT,
-                            kGap);
+                m_Grid->Add(record.slider, wxGBPosition(line, 2), wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxLEFT, Gap);
             }
         }
     } else {
         m_Grid->Add(new wxStaticText(m_Content, wxID_ANY, "-"), valueCell, wxDefaultSpan,
-                    wxALIGN_CENTER_VERTICAL | wxLEFT, kGap);
+                    wxALIGN_CENTER_VERTICAL | wxLEFT, Gap);
     }
 }
 
@@ -482,7 +481,7 @@ void wxNodeEditPanel::WriteIntoControls(const RowRecord& record, const std::stri
 // --- Controls into values ---
 
 template <class ValueOf> void wxNodeEditPanel::WriteFromControl(const wxCommandEvent& event, ValueOf valueOf) {
-    const int index = event.GetId() - kFirstControlId;
+    const int index = event.GetId() - FirstControlId;
     if (m_Updating || !m_Interface || index < 0 || index >= GetNumRows())
         return;
     {

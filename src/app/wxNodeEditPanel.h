@@ -35,8 +35,8 @@ class Node;
 // with SetInterface(nullptr) before it goes.
 class wxNodeEditPanel : public wxPanel, public PropertyInterfaceClient {
 public:
-    // The value control and slider of row record i carry the identifier kFirstControlId + i.
-    static constexpr int kFirstControlId = 8900;
+    // The value control and slider of row record i carry the identifier FirstControlId + i.
+    static constexpr int FirstControlId = 8900;
 
     explicit wxNodeEditPanel(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& position = wxDefaultPosition,
                              const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL);

@@ -1,6 +1,6 @@
 #include "app/wxOptions.h"
 
-#include "app/NephoraOptions.h"
+#include "settings/NephoraOptions.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

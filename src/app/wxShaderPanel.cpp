@@ -1,6 +1,6 @@
 #include "app/wxShaderPanel.h"
 
-#include "app/SliderPosition.h"
+#include "app/SliderRow.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -24,7 +24,7 @@ struct FlagBox {
     const char* help;
     unsigned flag;
 };
-const FlagBox kFlagBoxes[] = {
+const FlagBox FlagBoxes[] = {
     {wxShaderPanel::UseShadowMapId, wxTRANSLATE("Use Shadow Map"), "", 3},
     {wxShaderPanel::UseMotionBlurId, wxTRANSLATE("Use Motion Blur"),
      wxTRANSLATE("Enable motion blur on road surfaces."), 2},
@@ -42,7 +42,7 @@ struct ConstantField {
     float (*get)(const ShaderOptions&);
     void (*set)(ShaderOptions&, float);
 };
-const ConstantField kConstantFields[] = {
+const ConstantField ConstantFields[] = {
     {wxShaderPanel::LightMultiplierId, wxTRANSLATE("Light Multiplier"), "",
      [](const ShaderOptions& options) { return options.GetHDRDivisor(); },
      [](ShaderOptions& options, float value) { options.SetHDRDivisor(value); }},
@@ -120,7 +120,7 @@ wxShaderPanel::wxShaderPanel(wxWindow* parent, wxWindowID id) : wxPanel(parent, 
     column->Add(captionPanel, wxSizerFlags().Expand());
 
     auto* boxes = new wxGridSizer(2, wxSize(5, 2));
-    for (const FlagBox& entry : kFlagBoxes) {
+    for (const FlagBox& entry : FlagBoxes) {
         auto* box = new wxCheckBox(this, entry.id, wxGetTranslation(entry.caption));
         box->SetValue(true);
         SetHelp(box, entry.help);
@@ -132,7 +132,7 @@ wxShaderPanel::wxShaderPanel(wxWindow* parent, wxWindowID id) : wxPanel(parent, 
     auto* fields = new wxFlexGridSizer(4, wxSize(5, 2));
     fields->AddGrowableCol(1);
     fields->AddGrowableCol(3);
-    for (const ConstantField& entry : kConstantFields) {
+    for (const ConstantField& entry : ConstantFields) {
         fields->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation(entry.caption)),
                     wxSizerFlags(spaced).CenterVertical());
         auto* field = new wxTextCtrl(this, entry.id, "", wxDefaultPosition, wxSize(70, -1));
@@ -160,12 +160,12 @@ void wxShaderPanel::SetShaderOptions(ShaderOptions* options) {
 // Text fields are written without a text event, so that filling them edits nothing.
 void wxShaderPanel::Fill() {
     const ShaderOptions& options = *m_Options;
-    for (const FlagBox& entry : kFlagBoxes)
+    for (const FlagBox& entry : FlagBoxes)
         static_cast<wxCheckBox*>(FindWindow(entry.id))->SetValue(options.GetFlag(entry.flag));
-    m_Exposure->SetValue(TruncatedSliderPosition(*m_Exposure, static_cast<float>(m_Exposure->GetMax()) *
-                                                                  options.GetSunlightMultiplier()));
+    m_Exposure->SetValue(nephora::app::TruncatedSliderPosition(*m_Exposure, static_cast<float>(m_Exposure->GetMax()) *
+                                                                                options.GetSunlightMultiplier()));
     m_ExposureLabel->SetLabel(NumberText(options.GetSunlightMultiplier()));
-    for (const ConstantField& entry : kConstantFields)
+    for (const ConstantField& entry : ConstantFields)
         static_cast<wxTextCtrl*>(FindWindow(entry.id))->ChangeValue(NumberText(entry.get(options)));
 }
 
@@ -182,7 +182,7 @@ void wxShaderPanel::OnCheckBox(wxCommandEvent& event) {
     event.Skip();
     if (!m_Options)
         return;
-    const FlagBox* entry = FindEntry(kFlagBoxes, event.GetId());
+    const FlagBox* entry = FindEntry(FlagBoxes, event.GetId());
     m_Options->SetFlag(entry->flag, static_cast<wxCheckBox*>(FindWindow(entry->id))->GetValue());
 }
 
@@ -190,6 +190,6 @@ void wxShaderPanel::OnText(wxCommandEvent& event) {
     event.Skip();
     if (!m_Options)
         return;
-    const ConstantField* entry = FindEntry(kConstantFields, event.GetId());
+    const ConstantField* entry = FindEntry(ConstantFields, event.GetId());
     entry->set(*m_Options, ConstantOf(static_cast<wxTextCtrl*>(FindWindow(entry->id))->GetValue()));
 }

@@ -1,7 +1,8 @@
 #include "app/wxSkyPanel.h"
 
-#include "app/SliderPosition.h"
+#include "app/SliderRow.h"
 
+#include "math/Angles.h"
 #include "sky/Sky.h"
 
 #include <wx/calctrl.h>
@@ -16,9 +17,6 @@
 #include <algorithm>
 
 namespace {
-
-// π as the panel converts between degrees on the sliders and radians in the sky model.
-constexpr float kPi = 3.1415927f;
 
 // The value labels, in the formats the panel has always shown.
 wxString NumberLabel(float value) { return wxString::Format("%2.2g", static_cast<double>(value)); }
@@ -48,7 +46,197 @@ wxString TimezoneLabel(float hours) {
     return "GMT";
 }
 
-float DegreesOf(float radians) { return radians * 180.0f / kPi; }
+float DegreesOf(float radians) { return radians * 180.0f / velk::math::Pi; }
+
+using velk::sky::Sky;
+
+// One slider of the panel: its range and texts, the sky value it edits, the mapping both ways
+// between the slider's position v (of its maximum) and the value, and the label of a value.
+struct SkySlider {
+    int id;
+    const char* caption;
+    nephora::app::SliderRange range;
+    const char* initialLabel;
+    const char* help;
+    float (*get)(const Sky&);
+    void (*set)(Sky&, float);
+    float (*toValue)(int v, float maximum);
+    float (*toPosition)(float value, float maximum);
+    wxString (*label)(float value);
+    // The label after a move shows the value as the sky holds it after clamping; else as set.
+    bool labelShowsTheSky;
+    // Fill writes the slider, and the label, from the sky; else they keep what they show until
+    // the slider moves.
+    bool filledSlider;
+    bool filledLabel;
+};
+
+float Fraction(int v, float maximum) { return static_cast<float>(v) / maximum; }
+
+const SkySlider SkySliders[] = {
+    {wxSkyPanel::TimeId,
+     "Time",
+     {1200, 0, 2400},
+     "12:00",
+     "Time of day from midnight to midnight.",
+     [](const Sky& sky) { return sky.GetHourOfTheDay(); },
+     [](Sky& sky, float v) { sky.SetHourOfTheDay(v); },
+     [](int v, float) { return static_cast<float>(v) / 100.0f; },
+     [](float hours, float) { return hours * 100.0f; },
+     TimeLabel,
+     false,
+     true,
+     false},
+    {wxSkyPanel::LongitudeId,
+     "Longitude",
+     {0, -180, 180},
+     "0",
+     "",
+     [](const Sky& sky) { return sky.GetLongitude(); },
+     [](Sky& sky, float v) { sky.SetLongitude(v); },
+     [](int v, float) { return static_cast<float>(v) * velk::math::Pi / 180.0f; },
+     [](float radians, float) { return DegreesOf(radians); },
+     [](float radians) { return LongitudeLabel(DegreesOf(radians)); },
+     true,
+     true,
+     false},
+    {wxSkyPanel::TimezoneId,
+     "Timezone",
+     {24, 0, 47},
+     "GMT",
+     "",
+     [](const Sky& sky) { return sky.GetTimezone(); },
+     [](Sky& sky, float v) { sky.SetTimezone(v); },
+     [](int v, float) { return static_cast<float>(v) * 0.5f - 12.0f; },
+     [](float hours, float) { return (hours + 12.0f) * 2.0f; },
+     TimezoneLabel,
+     false,
+     true,
+     false},
+    {wxSkyPanel::LatitudeId,
+     "Latitude",
+     {0, -90, 90},
+     "0",
+     "",
+     [](const Sky& sky) { return sky.GetLatitude(); },
+     [](Sky& sky, float v) { sky.SetLatitude(v); },
+     [](int v, float) { return static_cast<float>(v) * velk::math::Pi / 180.0f; },
+     [](float radians, float) { return DegreesOf(radians); },
+     [](float radians) { return NumberLabel(DegreesOf(radians)); },
+     true,
+     true,
+     true},
+    {wxSkyPanel::AirDensityId,
+     "Air Density",
+     {100, 0, 1000},
+     "",
+     "Density of the atmosphere - 1 at sea level.",
+     [](const Sky& sky) { return sky.GetDensity(); },
+     [](Sky& sky, float v) { sky.SetDensity(v); },
+     [](int v, float maximum) { return Fraction(v, maximum) * 10.0f; },
+     [](float density, float maximum) { return density / 10.0f * maximum; },
+     NumberLabel,
+     false,
+     false,
+     false},
+    {wxSkyPanel::SkyHazeDensityId,
+     "Sky Haze Density",
+     {100, 0, 1000},
+     "",
+     "Density of atmospheric haze.",
+     [](const Sky& sky) { return sky.GetHaze(); },
+     [](Sky& sky, float v) { sky.SetHaze(v); },
+     [](int v, float maximum) { return Fraction(v, maximum) * 50.0f; },
+     [](float haze, float maximum) { return haze / 50.0f * maximum; },
+     NumberLabel,
+     true,
+     true,
+     true},
+    {wxSkyPanel::HazeEccentricityId,
+     "Haze Eccentricity",
+     {10, -100, 100},
+     "",
+     "Eccentricity - closer to 1 (more usual) gives forward scattering, -1 gives back-scatter.",
+     [](const Sky& sky) { return sky.GetMieEccentricity(); },
+     [](Sky& sky, float v) { sky.SetMieEccentricity(v); },
+     Fraction,
+     [](float eccentricity, float maximum) { return eccentricity * maximum; },
+     NumberLabel,
+     true,
+     true,
+     true},
+    {wxSkyPanel::OzoneId,
+     "Ozone",
+     {10, 0, 100},
+     "",
+     "Ozone absorption",
+     [](const Sky& sky) { return sky.GetOzoneLevel(); },
+     [](Sky& sky, float v) { sky.SetOzoneLevel(v); },
+     [](int v, float maximum) { return Fraction(v, maximum) * 4.0f; },
+     [](float level, float maximum) { return level * maximum / 4.0f; },
+     NumberLabel,
+     true,
+     true,
+     true},
+    {wxSkyPanel::GroundAlbedoId,
+     "Ground Albedo",
+     {25, 0, 100},
+     "0.25",
+     "Share of the light falling on the ground that it reflects.",
+     [](const Sky& sky) { return sky.GetGroundAlbedo(); },
+     [](Sky& sky, float v) { sky.SetGroundAlbedo(v); },
+     Fraction,
+     [](float albedo, float maximum) { return albedo * maximum; },
+     NumberLabel,
+     true,
+     true,
+     true},
+    {wxSkyPanel::GroundHazeDensityId,
+     "Ground Haze Density",
+     {100, 0, 1000},
+     "",
+     "Density of low-level haze.",
+     [](const Sky& sky) { return sky.GetLowLevelHaze(); },
+     [](Sky& sky, float v) { sky.SetLowLevelHaze(v); },
+     [](int v, float maximum) { return Fraction(v, maximum) * 50.0f; },
+     [](float haze, float maximum) { return haze / 50.0f * maximum; },
+     NumberLabel,
+     true,
+     true,
+     true},
+    {wxSkyPanel::GroundHazeEccentricityId,
+     "Ground Haze Eccentricity",
+     {100, -1000, 1000},
+     "",
+     "Eccentricity of ground haze (Mie scattering)",
+     [](const Sky& sky) { return sky.GetGroundHazeEccentricity(); },
+     [](Sky& sky, float v) { sky.SetGroundHazeEccentricity(v); },
+     Fraction,
+     [](float eccentricity, float maximum) { return eccentricity * maximum; },
+     NumberLabel,
+     true,
+     true,
+     true},
+    // The unit scale is shown and edits nothing.
+    {wxSkyPanel::ScaleId,
+     "Scale",
+     {0, -24, 24},
+     "1",
+     "Scale of unit distance for 3D objects - 0.001 means metres, 1 means km.",
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     false,
+     false,
+     false},
+};
+
+const SkySlider& SkySliderOf(int id) {
+    return *std::find_if(std::begin(SkySliders), std::end(SkySliders),
+                         [id](const SkySlider& slider) { return slider.id == id; });
+}
 
 } // namespace
 
@@ -64,12 +252,10 @@ wxSkyPanel::wxSkyPanel(wxWindow* parent, wxWindowID id)
     auto* timeColumn = new wxBoxSizer(wxVERTICAL);
     auto* timeGrid = new wxFlexGridSizer(3, wxSize(5, 2));
     timeGrid->AddGrowableCol(1);
-    AddToGrid(timeGrid, MakeSliderRow(box, TimeId, _("Time"), 1200, 0, 2400, "12:00",
-                                      _("Time of day from midnight to midnight."), wxSL_HORIZONTAL));
-    AddToGrid(timeGrid, MakeSliderRow(box, LongitudeId, _("Longitude"), 0, -180, 180, "0", "", wxSL_HORIZONTAL));
+    AddToGrid(timeGrid, MakeSliderRow(box, TimeId));
+    AddToGrid(timeGrid, MakeSliderRow(box, LongitudeId));
     // One tick per hour: the slider steps in half hours.
-    const SliderRow& timezone =
-        MakeSliderRow(box, TimezoneId, _("Timezone"), 24, 0, 47, "GMT", "", wxSL_HORIZONTAL | wxSL_AUTOTICKS);
+    const SliderRow& timezone = MakeSliderRow(box, TimezoneId, wxSL_HORIZONTAL | wxSL_AUTOTICKS);
     timezone.slider->SetTickFreq(2);
     AddToGrid(timeGrid, timezone);
     timeColumn->Add(timeGrid, wxSizerFlags().Expand());
@@ -78,8 +264,7 @@ wxSkyPanel::wxSkyPanel(wxWindow* parent, wxWindowID id)
     timeAndPlace->Add(timeColumn, wxSizerFlags(1).Expand().Border(wxALL, 5));
 
     // North at the top: a toolkit's vertical slider puts its minimum there unless inverted.
-    const SliderRow& latitude =
-        MakeSliderRow(box, LatitudeId, _("Latitude"), 0, -90, 90, "0", "", wxSL_VERTICAL | wxSL_INVERSE);
+    const SliderRow& latitude = MakeSliderRow(box, LatitudeId, wxSL_VERTICAL | wxSL_INVERSE);
     latitude.slider->SetMinSize(wxSize(-1, 180));
     auto* latitudeColumn = new wxBoxSizer(wxVERTICAL);
     latitudeColumn->Add(latitude.caption, wxSizerFlags().Center());
@@ -92,39 +277,22 @@ wxSkyPanel::wxSkyPanel(wxWindow* parent, wxWindowID id)
     box = atmosphere->GetStaticBox();
     auto* atmosphereGrid = new wxFlexGridSizer(3, wxSize(5, 2));
     atmosphereGrid->AddGrowableCol(1);
-    AddToGrid(atmosphereGrid, MakeSliderRow(box, AirDensityId, _("Air Density"), 100, 0, 1000, "",
-                                            _("Density of the atmosphere - 1 at sea level."), wxSL_HORIZONTAL));
-    AddToGrid(atmosphereGrid, MakeSliderRow(box, SkyHazeDensityId, _("Sky Haze Density"), 100, 0, 1000, "",
-                                            _("Density of atmospheric haze."), wxSL_HORIZONTAL));
-    AddToGrid(
-        atmosphereGrid,
-        MakeSliderRow(box, HazeEccentricityId, _("Haze Eccentricity"), 10, -100, 100, "",
-                      _("Eccentricity - closer to 1 (more usual) gives forward scattering, -1 gives back-scatter."),
-                      wxSL_HORIZONTAL));
-    AddToGrid(atmosphereGrid,
-              MakeSliderRow(box, OzoneId, _("Ozone"), 10, 0, 100, "", _("Ozone absorption"), wxSL_HORIZONTAL));
+    for (int sliderId : {AirDensityId, SkyHazeDensityId, HazeEccentricityId, OzoneId})
+        AddToGrid(atmosphereGrid, MakeSliderRow(box, sliderId));
     m_Ground = new wxCheckBox(box, GroundId, _("Ground"));
     m_Ground->SetToolTip(_("Show a flat, diffuse ground below the horizon, lit by the sun and the sky."));
     atmosphereGrid->Add(m_Ground, wxSizerFlags().CenterVertical());
     atmosphereGrid->AddSpacer(0);
     atmosphereGrid->AddSpacer(0);
-    AddToGrid(atmosphereGrid,
-              MakeSliderRow(box, GroundAlbedoId, _("Ground Albedo"), 25, 0, 100, "0.25",
-                            _("Share of the light falling on the ground that it reflects."), wxSL_HORIZONTAL));
+    AddToGrid(atmosphereGrid, MakeSliderRow(box, GroundAlbedoId));
     atmosphere->Add(atmosphereGrid, wxSizerFlags().Expand().Border(wxALL, 5));
     column->Add(atmosphere, wxSizerFlags().Expand().Border(wxALL, 5));
 
     m_GroundPanel = new wxPanel(this, GroundPanelId);
     auto* groundGrid = new wxFlexGridSizer(3, wxSize(5, 2));
     groundGrid->AddGrowableCol(1);
-    AddToGrid(groundGrid, MakeSliderRow(m_GroundPanel, GroundHazeDensityId, _("Ground Haze Density"), 100, 0, 1000, "",
-                                        _("Density of low-level haze."), wxSL_HORIZONTAL));
-    AddToGrid(groundGrid,
-              MakeSliderRow(m_GroundPanel, GroundHazeEccentricityId, _("Ground Haze Eccentricity"), 100, -1000, 1000,
-                            "", _("Eccentricity of ground haze (Mie scattering)"), wxSL_HORIZONTAL));
-    AddToGrid(groundGrid, MakeSliderRow(m_GroundPanel, ScaleId, _("Scale"), 0, -24, 24, "1",
-                                        _("Scale of unit distance for 3D objects - 0.001 means metres, 1 means km."),
-                                        wxSL_HORIZONTAL));
+    for (int sliderId : {GroundHazeDensityId, GroundHazeEccentricityId, ScaleId})
+        AddToGrid(groundGrid, MakeSliderRow(m_GroundPanel, sliderId));
     m_GroundPanel->SetSizer(groundGrid);
     column->Add(m_GroundPanel, wxSizerFlags().Expand().Border(wxALL, 10));
 
@@ -137,19 +305,12 @@ wxSkyPanel::wxSkyPanel(wxWindow* parent, wxWindowID id)
     Bind(wxEVT_CHECKBOX, &wxSkyPanel::OnGround, this, GroundId);
 }
 
-wxSkyPanel::SliderRow& wxSkyPanel::MakeSliderRow(wxWindow* parent, int id, const wxString& caption, int value,
-                                                 int minimum, int maximum, const wxString& label, const wxString& help,
-                                                 long style) {
-    SliderRow& row = m_Rows[id];
-    row.caption = new wxStaticText(parent, wxID_ANY, caption);
-    row.slider = new wxSlider(parent, id, value, minimum, maximum, wxDefaultPosition, wxDefaultSize, style);
+nephora::app::SliderRow& wxSkyPanel::MakeSliderRow(wxWindow* parent, int sliderId, long style) {
+    const SkySlider& row = SkySliderOf(sliderId);
     // Wide enough for the longest texts ("-1.2e+02 West"), so that the row does not jump.
-    row.label = new wxStaticText(parent, wxID_ANY, label, wxDefaultPosition, wxSize(100, -1));
-    if (!help.empty()) {
-        row.slider->SetToolTip(help);
-        row.slider->SetHelpText(help);
-    }
-    return row;
+    return m_Rows[sliderId] =
+               nephora::app::MakeSliderRow(parent, sliderId, wxGetTranslation(row.caption), row.range, row.initialLabel,
+                                           *row.help ? wxGetTranslation(row.help) : "", style, wxDefaultSize, 100);
 }
 
 void wxSkyPanel::AddToGrid(wxSizer* grid, const SliderRow& row) {
@@ -191,29 +352,17 @@ void wxSkyPanel::HideUnusedRows() {
     Layout();
 }
 
-void wxSkyPanel::WriteSlider(int sliderId, float value) {
-    wxSlider* slider = m_Rows.at(sliderId).slider;
-    slider->SetValue(TruncatedSliderPosition(*slider, value));
-}
-
-void wxSkyPanel::WriteLabel(int sliderId, const wxString& text) { m_Rows.at(sliderId).label->SetLabel(text); }
-
-// The sliders from the model, then the calendar, then the labels that show model values. The air
-// density slider and the time, longitude and time zone labels keep what they show until their
-// sliders move.
+// The sliders and labels from the model (those the table fills), then the ground and the calendar.
 void wxSkyPanel::Fill() {
-    const velk::sky::Sky& sky = *m_Sky;
-    const auto max = [this](int sliderId) { return static_cast<float>(m_Rows.at(sliderId).slider->GetMax()); };
-    WriteSlider(OzoneId, sky.GetOzoneLevel() * max(OzoneId) / 4.0f);
-    WriteSlider(HazeEccentricityId, sky.GetMieEccentricity() * max(HazeEccentricityId));
-    WriteSlider(SkyHazeDensityId, sky.GetHaze() / 50.0f * max(SkyHazeDensityId));
-    WriteSlider(GroundHazeDensityId, sky.GetLowLevelHaze() / 50.0f * max(GroundHazeDensityId));
-    WriteSlider(GroundHazeEccentricityId, sky.GetGroundHazeEccentricity() * max(GroundHazeEccentricityId));
-    WriteSlider(TimeId, sky.GetHourOfTheDay() * 100.0f);
-    WriteSlider(TimezoneId, (sky.GetTimezone() + 12.0f) * 2.0f);
-    WriteSlider(LatitudeId, DegreesOf(sky.GetLatitude()));
-    WriteSlider(LongitudeId, DegreesOf(sky.GetLongitude()));
-    WriteSlider(GroundAlbedoId, sky.GetGroundAlbedo() * max(GroundAlbedoId));
+    const Sky& sky = *m_Sky;
+    for (const SkySlider& row : SkySliders) {
+        const nephora::app::SliderRow& controls = m_Rows.at(row.id);
+        if (row.filledSlider)
+            controls.slider->SetValue(nephora::app::TruncatedSliderPosition(
+                *controls.slider, row.toPosition(row.get(sky), static_cast<float>(controls.slider->GetMax()))));
+        if (row.filledLabel)
+            controls.label->SetLabel(row.label(row.get(sky)));
+    }
     m_Ground->SetValue(sky.GetGround());
     m_Rows.at(GroundAlbedoId).slider->Enable(sky.GetGround());
 
@@ -226,78 +375,17 @@ void wxSkyPanel::Fill() {
     const float hour = sky.GetHourOfTheDay();
     date.SetHour(hour > 0.0f ? static_cast<wxDateTime::wxDateTime_t>(std::min(hour, 23.0f)) : 0);
     m_Calendar->SetDate(date);
-
-    WriteLabel(SkyHazeDensityId, NumberLabel(sky.GetHaze()));
-    WriteLabel(GroundHazeDensityId, NumberLabel(sky.GetLowLevelHaze()));
-    WriteLabel(GroundHazeEccentricityId, NumberLabel(sky.GetGroundHazeEccentricity()));
-    WriteLabel(HazeEccentricityId, NumberLabel(sky.GetMieEccentricity()));
-    WriteLabel(LatitudeId, NumberLabel(DegreesOf(sky.GetLatitude())));
-    WriteLabel(OzoneId, NumberLabel(sky.GetOzoneLevel()));
-    WriteLabel(GroundAlbedoId, NumberLabel(sky.GetGroundAlbedo()));
 }
 
-// v is the slider's position and f = v / max. Degrees on the sliders are radians in the model.
 void wxSkyPanel::OnSlider(wxCommandEvent& event) {
     event.Skip();
-    if (!m_Sky)
+    const SkySlider& row = SkySliderOf(event.GetId());
+    if (!m_Sky || !row.set)
         return;
-    velk::sky::Sky& sky = *m_Sky;
-    const int sliderId = event.GetId();
-    const wxSlider* slider = m_Rows.at(sliderId).slider;
-    const int v = slider->GetValue();
-    const float f = static_cast<float>(v) / static_cast<float>(slider->GetMax());
-    switch (sliderId) {
-    case TimeId: {
-        const float hours = static_cast<float>(v) / 100.0f;
-        sky.SetHourOfTheDay(hours);
-        WriteLabel(TimeId, TimeLabel(hours));
-        break;
-    }
-    case LatitudeId:
-        sky.SetLatitude(static_cast<float>(v) * kPi / 180.0f);
-        WriteLabel(LatitudeId, NumberLabel(DegreesOf(sky.GetLatitude())));
-        break;
-    case LongitudeId:
-        sky.SetLongitude(static_cast<float>(v) * kPi / 180.0f);
-        WriteLabel(LongitudeId, LongitudeLabel(DegreesOf(sky.GetLongitude())));
-        break;
-    case TimezoneId: {
-        const float hours = static_cast<float>(v) * 0.5f - 12.0f;
-        sky.SetTimezone(hours);
-        WriteLabel(TimezoneId, TimezoneLabel(hours));
-        break;
-    }
-    case AirDensityId:
-        sky.SetDensity(f * 10.0f);
-        WriteLabel(AirDensityId, NumberLabel(f * 10.0f));
-        break;
-    case SkyHazeDensityId:
-        sky.SetHaze(f * 50.0f);
-        WriteLabel(SkyHazeDensityId, NumberLabel(sky.GetHaze()));
-        break;
-    case HazeEccentricityId:
-        sky.SetMieEccentricity(f);
-        WriteLabel(HazeEccentricityId, NumberLabel(sky.GetMieEccentricity()));
-        break;
-    case OzoneId:
-        sky.SetOzoneLevel(f * 4.0f);
-        WriteLabel(OzoneId, NumberLabel(sky.GetOzoneLevel()));
-        break;
-    case GroundAlbedoId:
-        sky.SetGroundAlbedo(f);
-        WriteLabel(GroundAlbedoId, NumberLabel(sky.GetGroundAlbedo()));
-        break;
-    case GroundHazeDensityId:
-        sky.SetLowLevelHaze(f * 50.0f);
-        WriteLabel(GroundHazeDensityId, NumberLabel(sky.GetLowLevelHaze()));
-        break;
-    case GroundHazeEccentricityId:
-        sky.SetGroundHazeEccentricity(f);
-        WriteLabel(GroundHazeEccentricityId, NumberLabel(sky.GetGroundHazeEccentricity()));
-        break;
-    default: // the scale slider edits nothing
-        break;
-    }
+    const nephora::app::SliderRow& controls = m_Rows.at(row.id);
+    const float value = row.toValue(controls.slider->GetValue(), static_cast<float>(controls.slider->GetMax()));
+    row.set(*m_Sky, value);
+    controls.label->SetLabel(row.label(row.labelShowsTheSky ? row.get(*m_Sky) : value));
 }
 
 void wxSkyPanel::OnGround(wxCommandEvent& event) {

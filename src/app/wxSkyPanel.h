@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/SliderRow.h"
+
 #include <wx/calctrl.h> // wxCalendarCtrl names the platform's own class: no forward declaration
 #include <wx/panel.h>
 
@@ -8,8 +10,6 @@
 class wxCheckBox;
 class wxCommandEvent;
 class wxSizer;
-class wxSlider;
-class wxStaticText;
 
 namespace velk::sky {
 class Sky;
@@ -67,20 +67,13 @@ public:
     wxPanel* GetGroundPanel() const { return m_GroundPanel; }
 
 private:
-    struct SliderRow {
-        wxStaticText* caption = nullptr;
-        wxSlider* slider = nullptr;
-        wxStaticText* label = nullptr;
-    };
+    using SliderRow = nephora::app::SliderRow;
 
-    // Makes a row's three controls (an empty help text adds none); the caller places them.
-    SliderRow& MakeSliderRow(wxWindow* parent, int id, const wxString& caption, int value, int minimum, int maximum,
-                             const wxString& label, const wxString& help, long style);
+    // Makes the row of that slider from the panel's table of rows; the caller places it.
+    SliderRow& MakeSliderRow(wxWindow* parent, int sliderId, long style = wxSL_HORIZONTAL);
     // Places a row in a three-column grid: caption, slider (stretching), value label.
     static void AddToGrid(wxSizer* grid, const SliderRow& row);
     void Fill();
-    void WriteSlider(int sliderId, float value);
-    void WriteLabel(int sliderId, const wxString& text);
 
     void OnSlider(wxCommandEvent& event);
     void OnDateChanged(wxCalendarEvent& event);

@@ -1,8 +1,10 @@
 #include "base/ProgramRun.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -19,12 +21,6 @@ constexpr std::size_t KeptErrorOutput = 4096;
 
 std::string SystemReason(int error) { return std::error_code(error, std::generic_category()).message(); }
 
-ProgramRun NotStarted(const std::string& reason) {
-    ProgramRun run;
-    run.errorOutput = reason;
-    return run;
-}
-
 // Closes a descriptor when it goes.
 class Descriptor {
 public:
@@ -33,6 +29,11 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int Get() const { return m_Descriptor; }
+    int Release() {
+        const int descriptor = m_Descriptor;
+        m_Descriptor = -1;
+        return descriptor;
+    }
     void Close() {
         if (m_Descriptor >= 0)
             close(m_Descriptor);
@@ -63,28 +64,32 @@ private:
 
 } // namespace
 
-ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::string& workingDirectory) {
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::string& workingDirectory,
+                           ChildOutput output) {
+    const auto notStarted = [this](const std::string& reason) { m_Run.errorOutput = reason; };
     if (arguments.empty() || arguments.front().empty())
-        return NotStarted("no program given");
+        return notStarted("no program given");
     // The child resolves a relative path after entering its working directory: make it absolute
     // against ours first.
     std::error_code error;
     const std::string program = std::filesystem::absolute(arguments.front(), error).string();
     if (error)
-        return NotStarted(error.message());
+        return notStarted(error.message());
     const std::string directory = workingDirectory.empty() ? "." : workingDirectory;
 
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0)
-        return NotStarted("no pipe for its error output: " + SystemReason(errno));
+        return notStarted("no pipe for its error output: " + SystemReason(errno));
     Descriptor readEnd(pipeEnds[0]);
     Descriptor writeEnd(pipeEnds[1]);
 
     FileActions actions;
     if (!actions.IsReady() || posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) ||
+        (output == ChildOutput::Discarded &&
+         posix_spawn_file_actions_addopen(actions.Get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0)) ||
         posix_spawn_file_actions_adddup2(actions.Get(), writeEnd.Get(), STDERR_FILENO) ||
         posix_spawn_file_actions_addchdir_np(actions.Get(), directory.c_str()))
-        return NotStarted("cannot prepare its start");
+        return notStarted("cannot prepare its start");
 
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -95,32 +100,94 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::stri
     pid_t child = 0;
     // glibc reports a failed chdir or exec here, with the child already gone.
     if (const int failed = posix_spawn(&child, program.c_str(), actions.Get(), nullptr, argv.data(), environ))
-        return NotStarted(SystemReason(failed));
+        return notStarted(SystemReason(failed));
+    m_Child = child;
+    m_Run.started = true;
     writeEnd.Close(); // the child's copy stays open until it ends
+    m_ErrorPipe = readEnd.Release();
+}
 
-    ProgramRun run;
-    run.started = true;
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : m_Run(std::move(other.m_Run)), m_Child(other.m_Child), m_ErrorPipe(other.m_ErrorPipe) {
+    other.m_Child = -1;
+    other.m_ErrorPipe = -1;
+}
+
+ChildProcess::~ChildProcess() {
+    if (m_Child > 0) {
+        kill(m_Child, SIGKILL);
+        Wait();
+    }
+    if (m_ErrorPipe >= 0)
+        close(m_ErrorPipe);
+}
+
+void ChildProcess::ReadErrorOutput(bool blocking) {
+    if (m_ErrorPipe < 0)
+        return;
     char buffer[4096];
     for (;;) {
-        const ssize_t count = read(readEnd.Get(), buffer, sizeof buffer);
+        if (!blocking) {
+            pollfd ready{m_ErrorPipe, POLLIN, 0};
+            if (poll(&ready, 1, 0) <= 0)
+                return;
+        }
+        const ssize_t count = read(m_ErrorPipe, buffer, sizeof buffer);
         if (count > 0) {
-            run.errorOutput.append(buffer, static_cast<std::size_t>(count));
-            if (run.errorOutput.size() > KeptErrorOutput)
-                run.errorOutput.erase(0, run.errorOutput.size() - KeptErrorOutput);
+            m_Run.errorOutput.append(buffer, static_cast<std::size_t>(count));
+            if (m_Run.errorOutput.size() > KeptErrorOutput)
+                m_Run.errorOutput.erase(0, m_Run.errorOutput.size() - KeptErrorOutput);
         } else if (count == 0 || errno != EINTR) {
-            break;
+            close(m_ErrorPipe); // the child closed it (or it broke): nothing more will come
+            m_ErrorPipe = -1;
+            return;
         }
     }
+}
+
+void ChildProcess::Ended(int status) {
+    m_Child = -1;
+    m_Run.signalled = WIFSIGNALED(status);
+    m_Run.exitStatus = m_Run.signalled ? WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+bool ChildProcess::Poll() {
+    if (m_Child <= 0)
+        return true;
+    ReadErrorOutput(false);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0)
+    const pid_t waited = waitpid(m_Child, &status, WNOHANG);
+    if (waited == 0 || (waited < 0 && errno == EINTR))
+        return false;
+    if (waited < 0) {
+        m_Child = -1;
+        m_Run.exitStatus = -1;
+        m_Run.errorOutput = "lost track of it: " + SystemReason(errno);
+        return true;
+    }
+    Ended(status);
+    ReadErrorOutput(true); // what it wrote last; its end of the pipe is closed
+    return true;
+}
+
+const ProgramRun& ChildProcess::Wait() {
+    if (m_Child <= 0)
+        return m_Run;
+    ReadErrorOutput(true);
+    int status = 0;
+    while (waitpid(m_Child, &status, 0) < 0)
         if (errno != EINTR) {
-            run.exitStatus = -1;
-            run.errorOutput = "lost track of it: " + SystemReason(errno);
-            return run;
+            m_Child = -1;
+            m_Run.exitStatus = -1;
+            m_Run.errorOutput = "lost track of it: " + SystemReason(errno);
+            return m_Run;
         }
-    run.signalled = WIFSIGNALED(status);
-    run.exitStatus = run.signalled ? WTERMSIG(status) : WEXITSTATUS(status);
-    return run;
+    Ended(status);
+    return m_Run;
+}
+
+ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::string& workingDirectory) {
+    return ChildProcess(arguments, workingDirectory).Wait();
 }
 
 std::string PathBesideProgram(const std::string& fileName) {

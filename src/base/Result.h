@@ -7,7 +7,8 @@ namespace velk::base {
 
 // What a load, save, export or start came to: success, or a failure that names the file it
 // concerned (empty when no single file is at fault) and a reason a user can read. The window
-// shows Message() in a message box; the command line prints it as its one line of error.
+// shows Message() in a message box; the command line prints it as its one line of error. Work the
+// user cancelled is a failure of its own kind: not done, but nothing to report.
 class [[nodiscard]] Result {
 public:
     // Success.
@@ -20,7 +21,17 @@ public:
         return result;
     }
 
+    // Work the user stopped (from a progress dialog): it names what was left undone, reason "cancelled".
+    static Result Cancelled(std::string file) {
+        Result result = Failure(std::move(file), "cancelled");
+        result.m_Cancelled = true;
+        return result;
+    }
+
     bool Succeeded() const { return !m_Failed; }
+    bool WasCancelled() const { return m_Cancelled; }
+    // A failure the user should be told of: failed, and not by the user's own cancel.
+    bool ShouldBeReported() const { return m_Failed && !m_Cancelled; }
     explicit operator bool() const { return !m_Failed; }
     const std::string& GetFile() const { return m_File; }
     const std::string& GetReason() const { return m_Reason; }
@@ -29,6 +40,7 @@ public:
 
 private:
     bool m_Failed = false;
+    bool m_Cancelled = false;
     std::string m_File;
     std::string m_Reason;
 };

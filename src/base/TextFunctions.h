@@ -39,6 +39,9 @@ std::string ReplaceExtension(const std::string& path, const std::string& extensi
 // ASCII letters in lower case, the rest as it is.
 std::string LowerCase(std::string text);
 bool EndsWith(const std::string& text, const std::string& suffix);
+// The last line of text that holds more than blanks, without its line end ("" when there is none):
+// the reason a program wrote last on its error output.
+std::string LastNonEmptyLine(const std::string& text);
 
 // The first white-space-separated word of text ("" when there is none).
 std::string NextName(const std::string& text);

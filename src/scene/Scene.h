@@ -59,7 +59,7 @@ struct SceneSetup {
 struct CloudButtons {
     bool recalculateClouds = false;
     bool relightClouds = false;
-    bool renderCubemap = false;
+    bool renderCubeMap = false;
 };
 
 // The scene graph of the application and of the command line's view, without any window toolkit:

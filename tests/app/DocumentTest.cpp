@@ -5,8 +5,8 @@
 // document's folder; the recent documents outlive a restart. Questions and file dialogs are
 // answered through the toolkit's testing hook for modal dialogs.
 #include "app/NephoraFrame.h"
-#include "app/Workspace.h"
 #include "app/wxNodeEditPanel.h"
+#include "settings/Workspace.h"
 
 #include "RunningFrame.h"
 #include "ToolkitTestSupport.h"
@@ -156,7 +156,7 @@ TEST_F(DocumentTest, ADocumentThatCannotBeOpenedAtStartUpIsNeverTheSaveTarget) {
         EXPECT_EQ(Frame().GetDocumentPath(), "");
 
         const fs::path named = m_Folder / "named.cloud.xml";
-        wxTEST_DIALOG(Choose(NephoraFrame::IdSave), FileDialogAnswer(named));
+        wxTEST_DIALOG(Choose(NephoraFrame::SaveId), FileDialogAnswer(named));
         EXPECT_TRUE(fs::exists(named));
         EXPECT_EQ(Title(), "Nephora - named.cloud.xml");
         if (damaged)
@@ -178,26 +178,26 @@ TEST_F(DocumentTest, NewAndOpenAskBeforeUnsavedEditsGo) {
 
     Type("Property-Humidity", "0.33");
     ASSERT_TRUE(Frame().HasUnsavedEdits());
-    wxTEST_DIALOG(Choose(NephoraFrame::IdNew), Question(wxID_CANCEL));
-    wxTEST_DIALOG(Choose(NephoraFrame::IdOpen), Question(wxID_CANCEL));
+    wxTEST_DIALOG(Choose(NephoraFrame::NewId), Question(wxID_CANCEL));
+    wxTEST_DIALOG(Choose(NephoraFrame::OpenId), Question(wxID_CANCEL));
     EXPECT_EQ(Shown("Property-Humidity"), "0.33");
     EXPECT_EQ(Title(), "Nephora - mine.cloud.xml");
 
-    wxTEST_DIALOG(Choose(NephoraFrame::IdOpen), Question(wxID_NO), FileDialogAnswer(other));
+    wxTEST_DIALOG(Choose(NephoraFrame::OpenId), Question(wxID_NO), FileDialogAnswer(other));
     EXPECT_EQ(Title(), "Nephora - other.cloud.xml");
     EXPECT_EQ(Shown("Property-CloudHeight"), "6000");
     EXPECT_EQ(Contents(document), saved) << "No saved the edits";
 
     ASSERT_TRUE(Frame().OpenDocument(document.string()));
     Type("Property-Humidity", "0.33");
-    wxTEST_DIALOG(Choose(NephoraFrame::IdNew), Question(wxID_NO));
+    wxTEST_DIALOG(Choose(NephoraFrame::NewId), Question(wxID_NO));
     EXPECT_EQ(Title(), "Nephora - Untitled");
     EXPECT_NE(Shown("Property-Humidity"), "0.33");
     EXPECT_EQ(Contents(document), saved);
 
     ASSERT_TRUE(Frame().OpenDocument(document.string()));
     Type("Property-Humidity", "0.33");
-    wxTEST_DIALOG(Choose(NephoraFrame::IdNew), Question(wxID_YES));
+    wxTEST_DIALOG(Choose(NephoraFrame::NewId), Question(wxID_YES));
     EXPECT_EQ(Title(), "Nephora - Untitled");
     EXPECT_NE(Contents(document).find("Name=\"Humidity\" Type=\"float\" Value=\"0.33\""), std::string::npos);
 }
@@ -207,13 +207,13 @@ TEST_F(DocumentTest, AnEditUndoneLeavesNothingToAskAbout) {
     Start(Copy("Example.cloud.xml", "mine.cloud.xml"));
     const std::string before = Shown("Property-Humidity");
     Type("Property-Humidity", "0.33");
-    Choose(NephoraFrame::IdUndo);
+    Choose(NephoraFrame::UndoId);
     EXPECT_EQ(Shown("Property-Humidity"), before);
     EXPECT_FALSE(Frame().HasUnsavedEdits());
-    Choose(NephoraFrame::IdRedo);
+    Choose(NephoraFrame::RedoId);
     EXPECT_EQ(Shown("Property-Humidity"), "0.33");
     EXPECT_TRUE(Frame().HasUnsavedEdits());
-    Choose(NephoraFrame::IdUndo);
+    Choose(NephoraFrame::UndoId);
 
     {
         wxTestingModalHook noQuestion(__FILE__, __LINE__); // any dialog shown fails the test
@@ -234,12 +234,12 @@ TEST_F(DocumentTest, AFailedSaveKeepsThePreviousDocument) {
 
     {
         velk::base::tests::FullDisk full(100);
-        wxTEST_DIALOG(Choose(NephoraFrame::IdSave), Question(wxID_OK));
+        wxTEST_DIALOG(Choose(NephoraFrame::SaveId), Question(wxID_OK));
     }
     EXPECT_EQ(Contents(document), saved);
     EXPECT_TRUE(Frame().HasUnsavedEdits());
 
-    Choose(NephoraFrame::IdSave);
+    Choose(NephoraFrame::SaveId);
     EXPECT_NE(Contents(document), saved);
     EXPECT_FALSE(Frame().HasUnsavedEdits());
 }
@@ -259,7 +259,7 @@ TEST_F(DocumentTest, ASaveIntoAReadOnlyFolderKeepsThePreviousDocument) {
     Start(document);
     const std::string saved = Contents(document);
     Type("Property-Humidity", "0.33");
-    wxTEST_DIALOG(Choose(NephoraFrame::IdSave), Question(wxID_OK));
+    wxTEST_DIALOG(Choose(NephoraFrame::SaveId), Question(wxID_OK));
     EXPECT_EQ(Contents(document), saved);
     EXPECT_EQ(Title(), "Nephora - mine.cloud.xml");
     EXPECT_TRUE(Frame().HasUnsavedEdits());
@@ -274,13 +274,13 @@ TEST_F(DocumentTest, OptionsOkKeepsThePanesWhereTheUserPutThem) {
     // The layout a previous run left: every pane shown.
     std::ofstream(NephoraFrame::PerspectiveFileName, std::ios::binary)
         << Frame().GetDockingManager().SavePerspective().utf8_string();
-    Frame().GetMenuBar()->Check(NephoraFrame::IdViewExport, false);
-    Choose(NephoraFrame::IdViewExport);
+    Frame().GetMenuBar()->Check(NephoraFrame::ViewExportId, false);
+    Choose(NephoraFrame::ViewExportId);
     ASSERT_FALSE(Frame().GetDockingManager().GetPane("Export").IsShown());
 
-    wxTEST_DIALOG(Choose(NephoraFrame::IdOptions), wxExpectAny(1));
+    wxTEST_DIALOG(Choose(NephoraFrame::OptionsId), wxExpectAny(1));
     EXPECT_FALSE(Frame().GetDockingManager().GetPane("Export").IsShown());
-    EXPECT_FALSE(Frame().GetMenuBar()->IsChecked(NephoraFrame::IdViewExport));
+    EXPECT_FALSE(Frame().GetMenuBar()->IsChecked(NephoraFrame::ViewExportId));
 }
 
 // The cloud dialogs open in the document's folder, and then in the folder used last.
@@ -289,10 +289,10 @@ TEST_F(DocumentTest, TheFileDialogsFollowTheDocumentsFolder) {
     fs::create_directories(m_Folder / "third");
     Start(Copy("Example.cloud.xml", "elsewhere/mine.cloud.xml"));
     wxString shownIn;
-    wxTEST_DIALOG(Choose(NephoraFrame::IdSaveAs), FileDialogAnswer(m_Folder / "third" / "b.cloud.xml", &shownIn));
+    wxTEST_DIALOG(Choose(NephoraFrame::SaveAsId), FileDialogAnswer(m_Folder / "third" / "b.cloud.xml", &shownIn));
     EXPECT_EQ(fs::path(shownIn.utf8_string()), m_Folder / "elsewhere");
     EXPECT_TRUE(fs::exists(m_Folder / "third" / "b.cloud.xml"));
-    wxTEST_DIALOG(Choose(NephoraFrame::IdOpen), FileDialogAnswer(fs::path(), &shownIn));
+    wxTEST_DIALOG(Choose(NephoraFrame::OpenId), FileDialogAnswer(fs::path(), &shownIn));
     EXPECT_EQ(fs::path(shownIn.utf8_string()), m_Folder / "third");
     EXPECT_EQ(fs::path(program->options.strings[NephoraOptions::CloudDialogDirectory]), m_Folder / "third");
 }
@@ -305,10 +305,10 @@ TEST_F(DocumentTest, TheRecentDocumentsOutliveARestartAndLoseWhatIsGone) {
     Start(first);
     ASSERT_TRUE(Frame().OpenDocument(second.string()));
     const fs::path list = m_Folder / "recent.txt";
-    fs::copy_file(Workspace() / nephora::app::RecentDocumentsFileName, list);
+    fs::copy_file(Workspace() / nephora::settings::RecentDocumentsFileName, list);
     program.reset();
 
-    Start(fs::path(), [&] { fs::copy_file(list, nephora::app::RecentDocumentsFileName); }); // untitled
+    Start(fs::path(), [&] { fs::copy_file(list, nephora::settings::RecentDocumentsFileName); }); // untitled
     wxFileHistory& recent = Frame().GetRecentDocuments();
     ASSERT_EQ(recent.GetCount(), 2u);
     EXPECT_EQ(fs::path(recent.GetHistoryFile(0).utf8_string()), second);
@@ -317,7 +317,7 @@ TEST_F(DocumentTest, TheRecentDocumentsOutliveARestartAndLoseWhatIsGone) {
     fs::remove(second);
     wxTEST_DIALOG(Choose(wxID_FILE1), Question(wxID_OK));
     ASSERT_EQ(recent.GetCount(), 1u);
-    EXPECT_EQ(nephora::app::ReadRecentDocuments(nephora::app::RecentDocumentsFileName),
+    EXPECT_EQ(nephora::settings::ReadRecentDocuments(nephora::settings::RecentDocumentsFileName),
               std::vector<std::string>{first.string()});
     Choose(wxID_FILE1);
     EXPECT_EQ(Title(), "Nephora - first.cloud.xml");

@@ -4,9 +4,9 @@
 #include "app/EnvironmentPanel.h"
 
 #include "ToolkitTestSupport.h"
-#include "app/NephoraOptions.h"
 #include "base/EnvironmentVariables.h"
 #include "scene/Scene.h"
+#include "settings/NephoraOptions.h"
 
 #include <wx/frame.h>
 #include <wx/stattext.h>

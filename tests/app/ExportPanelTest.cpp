@@ -335,7 +335,7 @@ TEST_F(ExportPanelTest, TheSamplesControlSetsTheFramesOfEachExport) {
     options.exportSamples = 5;
     options.hdrExport = false;
     MakePanel();
-    auto* samples = Control<wxSpinCtrl>(ExportPanel::IdExportSamples);
+    auto* samples = Control<wxSpinCtrl>(ExportPanel::ExportSamplesId);
     ASSERT_NE(samples, nullptr);
     EXPECT_EQ(samples->GetValue(), 5);
     EXPECT_EQ(samples->GetMin(), 1);
@@ -529,12 +529,12 @@ TEST_F(ExportPanelTest, CubeMapFacesInLDRAndHDRWithTheViewsSwitchesPutBack) {
         EXPECT_TRUE(view.GetCloudRaytrace());
         EXPECT_TRUE(view.GetRealTimeClouds());
     }
-    EXPECT_FALSE(BusyScope::IsBusy());
+    EXPECT_FALSE(nephora::app::BusyScope::IsBusy());
     EXPECT_TRUE(offeredTools.empty()) << "no assembly asked for";
     EXPECT_FALSE(fs::exists("Saved Skies/cloudcube_sun.json")) << "the sun file is asked for";
 
     // With the sun file: the sun as a light beside the faces.
-    Tick(Control<wxCheckBox>(ExportPanel::IdSunFile), true);
+    Tick(Control<wxCheckBox>(ExportPanel::SunFileId), true);
     ASSERT_TRUE(Click(10097));
     EXPECT_TRUE(failures.empty()) << failures.front().Message();
     std::ifstream sunFile("Saved Skies/cloudcube_sun.json");
@@ -627,7 +627,7 @@ TEST_F(ExportPanelTest, AFailedCubeExportIsShownAndTheViewsSwitchesPutBack) {
     EXPECT_TRUE(view.GetCloudRaytrace());
     EXPECT_TRUE(view.GetRealTimeClouds());
     EXPECT_TRUE(offeredTools.empty()) << "no assembly without faces";
-    EXPECT_FALSE(BusyScope::IsBusy());
+    EXPECT_FALSE(nephora::app::BusyScope::IsBusy());
 }
 
 } // namespace

@@ -49,12 +49,12 @@ TEST_F(MainPanelTest, StartUpFillsTheControlsFromTheView) {
     EXPECT_EQ(Slider(MainPanel::RealtimeDetailId).GetValue(), view->GetCloudLayers());
     // The view's 24 cube layers of at most 255 on a slider of 63 steps: 5.9, truncated.
     ASSERT_EQ(view->GetCubeLayers(), 24);
-    EXPECT_EQ(Slider(MainPanel::CubemapDetailId).GetValue(), 5);
+    EXPECT_EQ(Slider(MainPanel::CubeMapDetailId).GetValue(), 5);
     EXPECT_EQ(ValueLabelOf(Slider(MainPanel::CloudDistanceId)), "40 km");
     EXPECT_EQ(Slider(MainPanel::CloudDistanceId).GetValue(), 40);
     // The options' size 256 is 2^8.
-    EXPECT_EQ(Slider(MainPanel::CubemapSizeId).GetValue(), 8);
-    EXPECT_EQ(ValueLabelOf(Slider(MainPanel::CubemapSizeId)), "256");
+    EXPECT_EQ(Slider(MainPanel::CubeMapSizeId).GetValue(), 8);
+    EXPECT_EQ(ValueLabelOf(Slider(MainPanel::CubeMapSizeId)), "256");
     // The shader options' multiplier 1.25 on the exponential exposure scale.
     // Position p of 1000 stands for e^(6p/1000 − 3): 537 for 1.25 (e^0.222 = 1.249).
     EXPECT_EQ(Slider(MainPanel::ExposureId).GetValue(), 537);
@@ -95,11 +95,11 @@ TEST_F(MainPanelTest, SlidersLabelWhileMovingAndApplyWhenReleased) {
     };
     const Case cases[] = {
         {MainPanel::RealtimeDetailId, 40, "63 %", "63 %", [](OgreViewNode& v) { EXPECT_EQ(v.GetCloudLayers(), 40); }},
-        {MainPanel::CubemapDetailId, 63, "100 %", "100 %", [](OgreViewNode& v) { EXPECT_EQ(v.GetCubeLayers(), 255); }},
-        {MainPanel::CubemapDetailId, 2, "3 %", "3 %", [](OgreViewNode& v) { EXPECT_EQ(v.GetCubeLayers(), 8); }},
-        {MainPanel::CubemapSizeId, 8, "256", "256", [](OgreViewNode& v) { EXPECT_EQ(v.GetSkyTextureSize(), 256u); }},
-        {MainPanel::CubemapSizeId, 9, "512", "512", [](OgreViewNode& v) { EXPECT_EQ(v.GetSkyTextureSize(), 512u); }},
-        {MainPanel::CubemapSizeId, 10, "1024", "1024",
+        {MainPanel::CubeMapDetailId, 63, "100 %", "100 %", [](OgreViewNode& v) { EXPECT_EQ(v.GetCubeLayers(), 255); }},
+        {MainPanel::CubeMapDetailId, 2, "3 %", "3 %", [](OgreViewNode& v) { EXPECT_EQ(v.GetCubeLayers(), 8); }},
+        {MainPanel::CubeMapSizeId, 8, "256", "256", [](OgreViewNode& v) { EXPECT_EQ(v.GetSkyTextureSize(), 256u); }},
+        {MainPanel::CubeMapSizeId, 9, "512", "512", [](OgreViewNode& v) { EXPECT_EQ(v.GetSkyTextureSize(), 512u); }},
+        {MainPanel::CubeMapSizeId, 10, "1024", "1024",
          [](OgreViewNode& v) { EXPECT_EQ(v.GetSkyTextureSize(), 1024u); }},
         {MainPanel::ExposureId, 500, " 1", " 1",
          [](OgreViewNode& v) { EXPECT_FLOAT_EQ(v.GetShaderOptions()->GetSunlightMultiplier(), 1.0f); }},
@@ -139,13 +139,13 @@ TEST_F(MainPanelTest, DefaultsResetTheRenderSettings) {
 
     ASSERT_TRUE(ClickButton(*panel, MainPanel::DefaultsId));
     EXPECT_EQ(Slider(MainPanel::RealtimeDetailId).GetValue(), 18);
-    EXPECT_EQ(Slider(MainPanel::CubemapDetailId).GetValue(), 50);
+    EXPECT_EQ(Slider(MainPanel::CubeMapDetailId).GetValue(), 50);
     EXPECT_EQ(Slider(MainPanel::ExposureId).GetValue(), 268);
     EXPECT_EQ(ValueLabelOf(Slider(MainPanel::RealtimeDetailId)), "30%");
-    EXPECT_EQ(ValueLabelOf(Slider(MainPanel::CubemapDetailId)), "80%");
+    EXPECT_EQ(ValueLabelOf(Slider(MainPanel::CubeMapDetailId)), "80%");
     EXPECT_EQ(ValueLabelOf(Slider(MainPanel::ExposureId)), "0.25");
-    EXPECT_EQ(ValueLabelOf(Slider(MainPanel::CubemapSizeId)), "512");
-    EXPECT_EQ(Slider(MainPanel::CubemapSizeId).GetValue(), 9);
+    EXPECT_EQ(ValueLabelOf(Slider(MainPanel::CubeMapSizeId)), "512");
+    EXPECT_EQ(Slider(MainPanel::CubeMapSizeId).GetValue(), 9);
     EXPECT_EQ(view->GetCloudLayers(), 18);
     EXPECT_EQ(view->GetCubeLayers(), 204);
     EXPECT_FLOAT_EQ(SunlightMultiplier(), 0.25f);
@@ -153,20 +153,20 @@ TEST_F(MainPanelTest, DefaultsResetTheRenderSettings) {
     EXPECT_TRUE(view->Getclouds_need_render());
 }
 
-TEST_F(MainPanelTest, RenderCubemapRendersWithCubeDetailAndReturnsToTheRealtimeDetail) {
-    MoveSlider(Slider(MainPanel::CubemapSizeId), 8);
-    ReleaseSlider(Slider(MainPanel::CubemapSizeId));
+TEST_F(MainPanelTest, RenderCubeMapRendersWithCubeDetailAndReturnsToTheRealtimeDetail) {
+    MoveSlider(Slider(MainPanel::CubeMapSizeId), 8);
+    ReleaseSlider(Slider(MainPanel::CubeMapSizeId));
     MoveSlider(Slider(MainPanel::RealtimeDetailId), 20);
     ReleaseSlider(Slider(MainPanel::RealtimeDetailId));
-    MoveSlider(Slider(MainPanel::CubemapDetailId), 63);
-    ReleaseSlider(Slider(MainPanel::CubemapDetailId));
+    MoveSlider(Slider(MainPanel::CubeMapDetailId), 63);
+    ReleaseSlider(Slider(MainPanel::CubeMapDetailId));
     nephora::tests::RunLoopFor(std::chrono::milliseconds(200)); // the idle loop enables the button
     ASSERT_TRUE(view->Getclouds_need_render());
 
     bool clicked = false;
     bool rendered = false;
     program.InLoop([&] {
-        clicked = ClickButton(*panel, MainPanel::RenderCubemapId);
+        clicked = ClickButton(*panel, MainPanel::RenderCubeMapId);
         rendered = !view->Getclouds_need_render();
     });
     ASSERT_TRUE(clicked);

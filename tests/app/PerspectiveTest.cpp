@@ -1,5 +1,5 @@
 // "perspective.txt": the check before the docking library reads a layout, and the frame at start-up.
-#include "app/Perspective.h"
+#include "settings/Perspective.h"
 
 #include "RunningFrame.h"
 
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+namespace nephora::settings {
 namespace {
 
 // A layout as the docking library writes it: two panes and a dock size.
@@ -89,3 +90,4 @@ TEST(Perspective, TheFrameReadsALayoutThatPassesAndKeepsItsDefaultsForOneThatDoe
 }
 
 } // namespace
+} // namespace nephora::settings

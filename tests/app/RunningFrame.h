@@ -5,8 +5,8 @@
 // start-up (its first idle event) is done. The tests then drive its controls and run the loop
 // again to let the view draw.
 #include "app/NephoraFrame.h"
-#include "app/NephoraOptions.h"
-#include "app/Workspace.h"
+#include "settings/NephoraOptions.h"
+#include "settings/Workspace.h"
 #include "visual/ogreimplementation/OgreEngine.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
 
@@ -55,8 +55,8 @@ public:
     explicit RunningFrame(const std::string& name, const std::function<void(NephoraOptions&)>& prepare = {})
         : m_Workspace(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
         std::filesystem::remove_all(m_Workspace);
-        if (!nephora::app::EnterWorkspace(m_Workspace,
-                                          velk::visual::ogreimplementation::OgreEngine::DefaultDataDirectory()))
+        if (!nephora::settings::EnterWorkspace(m_Workspace,
+                                               velk::visual::ogreimplementation::OgreEngine::DefaultDataDirectory()))
             return;
         if (prepare)
             prepare(options);

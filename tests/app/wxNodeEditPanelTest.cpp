@@ -213,8 +213,8 @@ TEST_F(NodeEditPanelTest, ControlsFollowTheKindOfRow) {
         ASSERT_GE(index, 0) << c.ident;
         wxWindow* control = panel->GetValueControl(index);
         ASSERT_NE(control, nullptr) << c.ident;
-        EXPECT_EQ(control->GetId(), wxNodeEditPanel::kFirstControlId + index) << c.ident;
-        EXPECT_EQ(panel->FindWindow(wxNodeEditPanel::kFirstControlId + index), control) << c.ident;
+        EXPECT_EQ(control->GetId(), wxNodeEditPanel::FirstControlId + index) << c.ident;
+        EXPECT_EQ(panel->FindWindow(wxNodeEditPanel::FirstControlId + index), control) << c.ident;
         EXPECT_EQ(control->IsEnabled(), c.enabled) << c.ident;
         switch (c.kind) {
         case Button:

@@ -1,7 +1,7 @@
 #include "app/wxOptions.h"
 
 #include "ToolkitTestSupport.h"
-#include "app/NephoraOptions.h"
+#include "settings/NephoraOptions.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -65,7 +65,7 @@ const ConstantCase kConstants[] = {
 };
 
 // The check boxes with the flag each switches.
-const std::pair<int, unsigned> kFlagBoxes[] = {
+const std::pair<int, unsigned> FlagBoxes[] = {
     {wxShaderPanel::UseShadowMapId, 3},
     {wxShaderPanel::UseMotionBlurId, 2},
     {wxShaderPanel::ExponentialExposureId, 1},
@@ -221,7 +221,7 @@ TEST_F(ShaderPanelTest, BindingFillsTheControlsWithoutEditingTheOptions) {
     EXPECT_TRUE(ValuesOf(*options) == before);
     EXPECT_TRUE(arrived.empty()) << "filling sent events";
 
-    for (const auto& [id, flag] : kFlagBoxes)
+    for (const auto& [id, flag] : FlagBoxes)
         EXPECT_EQ(Find<wxCheckBox>(id)->GetValue(), options->GetFlag(flag)) << id;
     const std::pair<int, const char*> texts[] = {
         {wxShaderPanel::LightMultiplierId, " 15"},      {wxShaderPanel::AmbientMultiplierId, "0.123457"},
@@ -235,7 +235,7 @@ TEST_F(ShaderPanelTest, BindingFillsTheControlsWithoutEditingTheOptions) {
 
 TEST_F(ShaderPanelTest, EachCheckBoxSwitchesItsOwnFlag) {
     panel->SetShaderOptions(options.get());
-    for (const auto& [id, flag] : kFlagBoxes) {
+    for (const auto& [id, flag] : FlagBoxes) {
         for (bool ticked : {false, true}) {
             Values expected = ValuesOf(*options);
             expected.flags[flag] = ticked;
@@ -320,14 +320,14 @@ TEST_F(ShaderPanelTest, ReloadShadersChangesNothingAndPassesItsEventOn) {
 TEST_F(ShaderPanelTest, UnboundTheControlsChangeNothingAndEveryEventTravelsOn) {
     const auto useEverything = [this] {
         MoveExposure(700);
-        for (const auto& [id, flag] : kFlagBoxes)
+        for (const auto& [id, flag] : FlagBoxes)
             Tick(id, false);
         for (const ConstantCase& field : kConstants)
             Type(field.id, "42");
         Click(wxShaderPanel::ReloadShadersId);
     };
     std::vector<int> expected{wxShaderPanel::ExposureId};
-    for (const auto& [id, flag] : kFlagBoxes)
+    for (const auto& [id, flag] : FlagBoxes)
         expected.push_back(id);
     for (const ConstantCase& field : kConstants)
         expected.push_back(field.id);

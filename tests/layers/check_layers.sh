@@ -14,7 +14,7 @@ python3 "$top/tools/check-layers" --root "$top/src" >"$work/out" 2>&1 || { cat "
 # One planted include at a time, each in a fresh copy of the tree: the check fails and names the
 # file, the line and the header.
 plant() { # FILE INCLUDE-LINE
-    rm -rf "$work/src" && cp -r "$top/src" "$work/src"
+    rm -rf "$work/src" "$work/fuzz" && cp -r "$top/src" "$work/src" && cp -r "$top/fuzz" "$work/fuzz"
     printf '%s\n' "$2" >>"$work/src/$1"
     local line
     line=$(wc -l <"$work/src/$1")
@@ -28,12 +28,14 @@ plant clouds/CellularCloudGrid.cpp '#include "visual/ogreimplementation/OgreView
 plant sky/Sky.h '#include "clouds/CellularCloudNode.h"'
 plant clouds/TextureGenerator.cpp '#include "sky/Sky.h"'
 plant graph/meta/Node.h '#include <wx/window.h>'
+plant ../fuzz/perspective.cpp '#include <wx/window.h>'
+plant ../fuzz/nephora_options.cpp '#include "app/NephoraFrame.h"'
 plant ui/PropertyInterface.cpp '#include <OgreRoot.h>'
 plant visual/ogreimplementation/OgreViewNode.cpp '#include "scene/CloudDocument.h"'
 plant base/TextFunctions.h '#include "math/Vector3.h"'
 
 # A quoted include of a header beside the file belongs to the file's own folder.
-rm -rf "$work/src" && cp -r "$top/src" "$work/src"
+rm -rf "$work/src" "$work/fuzz" && cp -r "$top/src" "$work/src" && cp -r "$top/fuzz" "$work/fuzz"
 printf '#include "CellularCloudGrid.h"\n' >>"$work/src/clouds/TextureGenerator.cpp"
 python3 "$top/tools/check-layers" --root "$work/src" >"$work/out" 2>&1 || { cat "$work/out" >&2; fail "an include beside the file was taken for another layer's"; }
 

@@ -273,7 +273,7 @@ TEST_F(SceneTest, TheIdleStepFollowsTheFlagsAndAdvancesTime) {
         const CloudButtons buttons = scene.GetCloudButtons();
         EXPECT_EQ(buttons.recalculateClouds, c.regen);
         EXPECT_EQ(buttons.relightClouds, c.relight);
-        EXPECT_EQ(buttons.renderCubemap, c.render);
+        EXPECT_EQ(buttons.renderCubeMap, c.render);
     }
 
     SkyNode& sky = *scene.GetSky();

@@ -219,7 +219,8 @@ TEST_F(OgreViewImages, ACancelBeforeFaceThreeLeavesFacesZeroToTwoAndPutsEverythi
     progress = ProgressRecorder();
     progress.cancelAt = 6.0f / 12;
     const base::Result cut = view->SaveCloudTexture("cut.tga", true, !hdr, 1.0f, true);
-    EXPECT_EQ(cut.GetReason(), View::CancelledReason) << "a cancel is told apart from an error";
+    EXPECT_TRUE(cut.WasCancelled()) << "a cancel is told apart from an error";
+    EXPECT_FALSE(cut.ShouldBeReported());
     EXPECT_EQ(cut.GetFile(), !hdr ? "cut_right.hdr" : "cut_right.tga") << "the first face left out";
     for (int face = 0; face < 6; ++face)
         EXPECT_EQ(fs::exists(Face("cut", face, ".tga")) || fs::exists(Face("cut", face, ".hdr")), face < 3)

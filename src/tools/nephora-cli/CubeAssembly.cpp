@@ -1,91 +1,17 @@
 #include "CubeAssembly.h"
-#include "base/TextFunctions.h"
 
 #include "Commands.h"
 
-#include "base/ProgramRun.h"
-#include "visual/ogreimplementation/OgreImageWriter.h"
+#include "base/TextFunctions.h"
+#include "scene/CubeMapAssembler.h"
 
-#include <algorithm>
-#include <array>
-#include <cctype>
 #include <cstdlib>
-#include <vector>
 
 namespace nephora::cli {
 
 namespace {
 
-// The faces as the export names them and the assembler's import name of each, in the designed order.
-constexpr std::array<const char*, 6> ExportFaces = {"bottom", "top", "left", "right", "front", "back"};
-constexpr std::array<const char*, 6> ImportFaces = {"ZNeg", "ZPos", "XPos", "XNeg", "YPos", "YNeg"};
-
 constexpr unsigned LargestEquirectWidth = 32768;
-
-using Arguments = std::vector<std::string>;
-
-// The assembler's command lines, each the tool's path first. The DDS cube and the cross want
-// different pixel formats, so each has a run of its own (as in the export pane); the panorama and
-// the lighting go with the first run.
-std::vector<Arguments> Commands(const std::string& tool, const CubeAssemblyOptions& o, const std::string& out,
-                                bool includeSkyColour, bool hdr) {
-    // The faces are BASE_<face>.EXT, as SaveCloudTexture names them.
-    std::string extension = velk::base::FileNameExtension(out);
-    const std::string base = out.substr(0, out.size() - extension.size());
-    if (extension.empty() || hdr)
-        extension = hdr ? ".hdr" : ".tga";
-    Arguments common{tool};
-    for (std::size_t f = 0; f < ExportFaces.size(); ++f)
-        common.push_back(std::string("-importFace") + ImportFaces[f] + ":" + base + "_" + ExportFaces[f] + extension);
-    common.push_back("-consoleErrorOutput");
-
-    std::vector<Arguments> commands;
-    if (o.dds) {
-        Arguments& dds = commands.emplace_back(common);
-        const char* format = hdr ? "A16B16G16R16F" : includeSkyColour ? "DXT1" : "DXT5";
-        dds.insert(dds.end(),
-                   {"-exportFilename:" + base + ".dds", "-exportCubeDDS", std::string("-exportPixelFormat:") + format});
-        if (o.mips || !o.prefilter.empty())
-            dds.push_back("-exportMips");
-        if (!o.prefilter.empty())
-            dds.push_back("-prefilterGGX");
-    }
-    if (o.cross) {
-        Arguments& cross = commands.emplace_back(common);
-        cross.insert(cross.end(), {"-exportCrossPrefix:" + base, "-exportCubeCross",
-                                   std::string("-exportPixelFormat:") + (hdr ? "A16B16G16R16F" : "A8B8G8R8")});
-    }
-    Arguments extras;
-    if (!o.equirect.empty())
-        extras.push_back("-exportEquirect:" + o.equirect);
-    if (o.equirectWidth != 0)
-        extras.push_back("-equirectWidth:" + std::to_string(o.equirectWidth));
-    if (!o.sh.empty())
-        extras.push_back("-exportIrradianceSH:" + o.sh);
-    if (!extras.empty()) {
-        if (commands.empty())
-            commands.push_back(common);
-        commands.front().insert(commands.front().end(), extras.begin(), extras.end());
-    }
-    for (Arguments& command : commands)
-        command.push_back("-exit");
-    return commands;
-}
-
-// The last non-empty line the assembler wrote: its reason.
-std::string LastLine(const std::string& text) {
-    std::string line;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            line = text.substr(start, end - start);
-        start = end + 1;
-    }
-    return line;
-}
 
 } // namespace
 
@@ -119,20 +45,27 @@ void AddCubeAssemblyOptions(CLI::App* cube, CubeAssemblyOptions& o) {
 }
 
 void AssembleCubeFaces(const CubeAssemblyOptions& o, const std::string& out, bool includeSkyColour, bool hdr) {
-    const std::string tool = velk::base::PathBesideProgram("nephora-cubemap");
-    for (const Arguments& command : Commands(tool, o, out, includeSkyColour, hdr)) {
-        const velk::base::ProgramRun run = velk::base::RunProgram(command);
-        if (!run.started)
-            throw CommandError(ExitStatus::CouldNotStart,
-                               "cannot start the cube-map assembler " + tool + ": " + run.errorOutput);
-        if (run.signalled || run.exitStatus != 0) {
-            const std::string reason = LastLine(run.errorOutput);
-            throw CommandError(run.signalled ? ExitStatus::CouldNotStart : ExitStatusOfProgram(run.exitStatus),
-                               !reason.empty() ? reason
-                               : run.signalled ? tool + " was ended by signal " + std::to_string(run.exitStatus)
-                                               : tool + " exited with status " + std::to_string(run.exitStatus));
-        }
-    }
+    // The faces are BASE_<face>.EXT, as SaveCloudTexture names them.
+    scene::CubeMapAssembly assembly;
+    const std::string extension = velk::base::FileNameExtension(out);
+    assembly.baseName = out.substr(0, out.size() - extension.size());
+    assembly.extension = hdr ? "hdr" : extension.empty() ? "tga" : extension.substr(1);
+    assembly.hdr = hdr;
+    assembly.includeSkyColour = includeSkyColour;
+    assembly.makeDDS = o.dds;
+    assembly.makeCross = o.cross;
+    assembly.mips = o.mips;
+    assembly.prefilterGGX = !o.prefilter.empty();
+    assembly.equirect = o.equirect;
+    assembly.equirectWidth = o.equirectWidth;
+    assembly.sphericalHarmonics = o.sh;
+
+    const std::string tool = scene::BundledAssemblerPath();
+    const velk::base::ProgramRun run = scene::RunAssemblerCommands(scene::AssemblerCommands(tool, assembly), {});
+    if (!scene::Succeeded(run))
+        throw CommandError(!run.started || run.signalled ? ExitStatus::CouldNotStart
+                                                         : ExitStatusOfProgram(run.exitStatus),
+                           tool + " " + scene::AssemblerFailure(run));
 }
 
 } // namespace nephora::cli

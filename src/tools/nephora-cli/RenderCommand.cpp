@@ -37,9 +37,7 @@ void Render(const RenderOptions& o) {
     RunViewerFrames(*scene, o.frames);
     if (!o.out.empty()) {
         const auto window = ReadAveragedWindow(*scene);
-        const std::string error = WriteImage8(o.out, window.width, window.height, window.rgb);
-        if (!error.empty())
-            throw CommandError(ExitStatus::WriteFailed, error);
+        ThrowOnFailure(WriteImage8(o.out, window.width, window.height, window.rgb), ExitStatus::WriteFailed);
     }
     if (!o.screenshot.empty())
         ThrowOnFailure(view.Screenshot(o.screenshot, o.hdrFile), ExitStatus::WriteFailed);

@@ -1,11 +1,10 @@
 #include "SkyImageFile.h"
-#include "base/TextFunctions.h"
 
 #include "base/Files.h"
 #include "base/FloatToInteger.h"
+#include "base/TextFunctions.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -13,6 +12,8 @@
 #include <stb/stb_image_write.h>
 
 namespace nephora::cli {
+
+using velk::base::Result;
 
 namespace {
 
@@ -35,20 +36,19 @@ int WriteTopDownTga(const char* path, int width, int height, const std::vector<s
 
 // Writes the file whole or not at all: `write` fills the new file whose path it is given and says
 // whether it could.
-std::string WriteWhole(const std::string& filename, const std::function<bool(const char* path)>& write) {
-    const velk::base::Result written = velk::base::WriteFileAtomically(filename, [&](const std::string& newFile) {
-        return write(newFile.c_str()) ? velk::base::Result()
-                                      : velk::base::Result::Failure(newFile, "the image could not be written whole");
+Result WriteWhole(const std::string& filename, const std::function<bool(const char* path)>& write) {
+    const Result written = velk::base::WriteFileAtomically(filename, [&](const std::string& newFile) {
+        return write(newFile.c_str()) ? Result() : Result::Failure(newFile, "the image could not be written whole");
     });
-    return written ? "" : "cannot write " + filename + ": " + written.GetReason();
+    return written ? written : Result::Failure(filename, "cannot be written: " + written.GetReason());
 }
 
 } // namespace
 
-std::string WriteImage8(const std::string& filename, int width, int height, const std::vector<std::uint8_t>& rgb) {
+Result WriteImage8(const std::string& filename, int width, int height, const std::vector<std::uint8_t>& rgb) {
     const std::string extension = velk::base::LowerCaseExtension(filename);
-    if (extension != ".png" && extension != ".tga" && extension != ".jpg")
-        return "unknown image type '" + extension + "' of " + filename + " (use .png, .tga or .jpg)";
+    if (!IsImage8Extension(filename))
+        return Result::Failure(filename, "unknown image type '" + extension + "' (use .png, .tga or .jpg)");
     return WriteWhole(filename, [&](const char* path) {
         if (extension == ".png")
             return stbi_write_png(path, width, height, 3, rgb.data(), width * 3) != 0;
@@ -58,15 +58,15 @@ std::string WriteImage8(const std::string& filename, int width, int height, cons
     });
 }
 
-std::string RefuseSkyImageName(const std::string& filename) {
+Result RefuseSkyImageName(const std::string& filename) {
     if (velk::base::LowerCaseExtension(filename) == ".hdr" || IsImage8Extension(filename))
-        return "";
-    return "unknown image type '" + velk::base::LowerCaseExtension(filename) + "' of " + filename +
-           " (use .hdr, .png, .tga or .jpg)";
+        return {};
+    return Result::Failure(filename, "unknown image type '" + velk::base::LowerCaseExtension(filename) +
+                                         "' (use .hdr, .png, .tga or .jpg)");
 }
 
-std::string WriteSkyImage(const std::string& filename, int width, int height, const std::vector<float>& rgb) {
-    if (const std::string refused = RefuseSkyImageName(filename); !refused.empty())
+Result WriteSkyImage(const std::string& filename, int width, int height, const std::vector<float>& rgb) {
+    if (const Result refused = RefuseSkyImageName(filename); !refused)
         return refused;
     if (velk::base::LowerCaseExtension(filename) == ".hdr")
         return WriteWhole(filename,

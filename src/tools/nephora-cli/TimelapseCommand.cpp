@@ -18,6 +18,7 @@
 #include "ViewerScene.h"
 
 #include "base/FloatToInteger.h"
+#include "base/ProgramRun.h"
 #include "base/SmartPtr.h"
 #include "base/TextFunctions.h"
 #include "clouds/CellularCloudNode.h"
@@ -27,9 +28,6 @@
 #include "visual/ogreimplementation/OgreSkyRendering.h"
 #include "visual/ogreimplementation/OgreViewNode.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -278,13 +276,8 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Several processes: copies of this program, each given a share of the steps.
 
-struct Worker {
-    pid_t pid = -1;
-    std::string errorFile; // its standard error
-    int status = -1;
-};
-
-Worker StartWorker(const std::vector<int>& steps) {
+// A worker: this program again, with the same command line and its share of the steps.
+velk::base::ChildProcess StartWorker(const std::vector<int>& steps) {
     std::vector<std::string> arguments = GetCommandLine();
     std::string list;
     for (int step : steps)
@@ -293,38 +286,20 @@ Worker StartWorker(const std::vector<int>& steps) {
     for (const char* extra : {"--jobs", "1", "--worker-steps"})
         arguments.emplace_back(extra);
     arguments.push_back(list);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    Worker worker;
-    std::string pattern = (std::filesystem::temp_directory_path() / "nephora-timelapse-XXXXXX").string();
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0)
-        throw CommandError(ExitStatus::CouldNotStart,
-                           "cannot make a temporary file in " + std::filesystem::temp_directory_path().string());
-    close(fd);
-    worker.errorFile = pattern;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, worker.errorFile.c_str(), O_WRONLY | O_TRUNC, 0);
-    const int failed = posix_spawn(&worker.pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) {
-        std::filesystem::remove(worker.errorFile);
-        throw CommandError(ExitStatus::CouldNotStart,
-                           std::string("cannot start a worker process: ") + std::strerror(failed));
-    }
+    arguments.front() = "/proc/self/exe";
+    velk::base::ChildProcess worker(arguments, {}, velk::base::ChildOutput::Discarded);
+    if (!worker.GetRun().started)
+        throw CommandError(ExitStatus::CouldNotStart, "cannot start a worker process: " + worker.GetRun().errorOutput);
     return worker;
 }
 
-std::string FirstLine(const std::string& path) {
-    std::ifstream stream(path);
-    std::string line;
-    std::getline(stream, line);
+// The worker's own line of error: the last line its main wrote ("nephora-cli: …"), without the
+// program's name, which main puts in front again.
+std::string WorkerFailure(const velk::base::ProgramRun& run) {
+    const std::string name = "nephora-cli: ";
+    std::string line = velk::base::LastNonEmptyLine(run.errorOutput);
+    if (line.rfind(name, 0) == 0)
+        line.erase(0, name.size());
     return line;
 }
 
@@ -332,7 +307,7 @@ std::string FirstLine(const std::string& path) {
 // progress from the outputs that appear. The first worker that fails decides the result: its one
 // line of error and its exit status are the command's.
 void RunWorkers(const Plan& plan, const std::vector<int>& pending, int jobs, ProgressBar& progress) {
-    std::vector<Worker> workers;
+    std::vector<velk::base::ChildProcess> workers;
     const std::size_t count = pending.size();
     for (int job = 0; job < jobs; ++job) {
         const std::vector<int> share(pending.begin() + static_cast<std::ptrdiff_t>(count * job / jobs),
@@ -340,41 +315,26 @@ void RunWorkers(const Plan& plan, const std::vector<int>& pending, int jobs, Pro
         if (!share.empty())
             workers.push_back(StartWorker(share));
     }
-    std::size_t running = workers.size();
-    while (running > 0) {
-        for (Worker& worker : workers) {
-            if (worker.status >= 0)
-                continue;
-            int status = 0;
-            if (waitpid(worker.pid, &status, WNOHANG) == worker.pid) {
-                worker.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                --running;
-            }
-        }
+    for (;;) {
+        const bool allEnded = std::count_if(workers.begin(), workers.end(),
+                                            [](velk::base::ChildProcess& worker) { return !worker.Poll(); }) == 0;
         const auto done = std::count_if(pending.begin(), pending.end(), [&](int step) { return Written(plan, step); });
         progress.SetProgress(nullptr, static_cast<float>(done) / static_cast<float>(count));
-        if (running > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (allEnded)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    std::string failure;
-    int failedStatus = 0;
-    for (const Worker& worker : workers) {
-        if (worker.status != 0 && failure.empty()) {
-            failure = FirstLine(worker.errorFile);
-            failedStatus = worker.status;
-        }
-        std::filesystem::remove(worker.errorFile);
-    }
-    if (failedStatus == 0)
+    const auto failed = std::find_if(workers.begin(), workers.end(), [](const velk::base::ChildProcess& worker) {
+        return worker.GetRun().signalled || worker.GetRun().exitStatus != 0;
+    });
+    if (failed == workers.end())
         return;
     progress.EndProgress(nullptr);
-    // The worker's line already carries the program's name, which main puts in front again.
-    const std::string name = "nephora-cli: ";
-    if (failure.rfind(name, 0) == 0)
-        failure.erase(0, name.size());
-    throw CommandError(ExitStatusOfProgram(failedStatus),
-                       failure.empty() ? "a worker process ended with status " + std::to_string(failedStatus)
-                                       : failure);
+    const velk::base::ProgramRun& run = failed->GetRun();
+    const int status = run.signalled ? 128 + run.exitStatus : run.exitStatus;
+    const std::string failure = WorkerFailure(run);
+    throw CommandError(ExitStatusOfProgram(status),
+                       failure.empty() ? "a worker process ended with status " + std::to_string(status) : failure);
 }
 
 void Timelapse(const TimelapseOptions& o) {

@@ -475,7 +475,7 @@ base::Result OgreImageExporter::CreateSkyCube(std::string path, bool hdr, bool i
         for (std::size_t i = 0; i < CubeFaces.size(); ++i) {
             file = base + SkyRendering::CubeFaceNames[i] + extension;
             if (progress && progress->IsCancelled(&m_View)) {
-                result = base::Result::Failure(file, OgreViewNode::CancelledReason);
+                result = base::Result::Cancelled(file);
                 break;
             }
             const CubeFace& face = CubeFaces[i];
@@ -493,7 +493,7 @@ base::Result OgreImageExporter::CreateSkyCube(std::string path, bool hdr, bool i
             // average. The progress moves in twelfths: the face drawn, the face written.
             const auto drawFace = [&](unsigned sample) {
                 if (sample > 0 && progress && progress->IsCancelled(&m_View))
-                    return base::Result::Failure(file, OgreViewNode::CancelledReason);
+                    return base::Result::Cancelled(file);
                 Ogre::Root::getSingleton().renderOneFrame();
                 if (progress && sample + 1 == samples)
                     progress->SetProgress(&m_View, static_cast<float>(2 * i + 1) / 12.0f);

@@ -23,8 +23,8 @@ class OgreViewNode;
 // the single frame as the view does.
 //
 // Each output says whether every file was written; a failure names the first file that was not
-// and why. A cube render cancelled through the progress reporter fails with the reason
-// OgreViewNode::CancelledReason and leaves the faces written before.
+// and why. A cube render cancelled through the progress reporter is a cancelled Result
+// (Result::Cancelled) and leaves the faces written before.
 class OgreImageExporter {
 public:
     explicit OgreImageExporter(OgreViewNode& view);

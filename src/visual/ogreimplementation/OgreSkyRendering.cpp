@@ -35,8 +35,6 @@ const char* const SuperFastSkyDome = "Velk/SuperFastSkyDome";
 const char* const GeneratedSkyBox = "SkyBox/Generated";
 const char* const SpaceSkyBox = "Examples/SpaceSkyBox";
 
-const char* const CubeFaceNames[6] = {"bottom", "top", "left", "right", "front", "back"};
-
 namespace {
 
 using sky::TextureGenerator::BGRA;

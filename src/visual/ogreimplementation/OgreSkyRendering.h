@@ -2,6 +2,7 @@
 
 #include "sky/SkyInterface.h"
 #include "sky/float4.h"
+#include "visual/representation/CubeFaces.h"
 
 #include <OgreTexture.h>
 #include <OgreVector.h>
@@ -81,7 +82,7 @@ void HideSkyBox(Ogre::SceneManager* sceneManager, const Ogre::String& material);
 
 // The six cube faces in the order used everywhere, and the file of one face:
 // stashPath + face + (".hdr" with hdr, else ".tga"). stashPath is a path under the data directory.
-extern const char* const CubeFaceNames[6]; // "bottom", "top", "left", "right", "front", "back"
+using representation::CubeFaceNames;
 Ogre::String CubeFaceFile(const Ogre::String& stashPath, int face, bool hdr);
 // Assigns the six face files (by their file names) as the cube map of "SkyBox/Generated" and reads
 // them anew. OGRE finds them by name in the resource group "General": their folder (the data

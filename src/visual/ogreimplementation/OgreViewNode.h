@@ -263,14 +263,13 @@ public:
     base::Result SaveSkyTexture(const std::string& path, unsigned rows, unsigned columns, unsigned bits);
     // The six faces of a cube map of sky and clouds, named after path (path_bottom.ext …). A render
     // cancelled through the progress reporter is no error, but not every face is there: its result
-    // fails with the reason CancelledReason, naming the first face left out.
+    // is cancelled (Result::Cancelled), naming the first face left out.
     base::Result SaveCloudTexture(const std::string& path, bool includeSkyColour, bool hdr, float exposure,
                                   bool includeSun);
     // A cube render of sky and clouds: the faces go to path's base name, or with stash set to the
     // stash the cube-map sky box shows. A size of 0 is SkyTextureSize.
     base::Result GenerateSkyTexture(bool includeSkyColour, bool includeClouds, bool hdr, float exposure,
                                     bool includeSun, const std::string& path, unsigned size, bool stash);
-    static constexpr const char* CancelledReason = "cancelled";
     // Frames averaged into each screenshot and cube face, the clouds' jitter moved between them
     // (1: the single frame the view draws). The default is enough for an export without visible
     // grain; held to 1 … MaxExportSamples.

@@ -1,4 +1,4 @@
-#include "app/NephoraOptions.h"
+#include "settings/NephoraOptions.h"
 
 #include "base/Files.h"
 #include "base/TextFunctions.h"

@@ -1,6 +1,6 @@
 // The cube-map assembler's command lines, and its runs through a stand-in tool: a shell script that
 // records where it ran and the arguments it received.
-#include "app/CubeMapAssembler.h"
+#include "scene/CubeMapAssembler.h"
 
 #include "../base/TemporaryDirectory.h"
 
@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace nephora::app {
+namespace nephora::scene {
 namespace {
 
 namespace fs = std::filesystem;
@@ -92,6 +92,29 @@ TEST(CubeMapAssemblerCommands, FollowTheDDSAndCrossSwitchesDDSFirst) {
     EXPECT_EQ(commands(true, false), std::vector<std::string>{"-exportFilename:c.dds"});
     EXPECT_EQ(commands(false, true), std::vector<std::string>{"-exportCrossPrefix:c"});
     EXPECT_EQ(commands(true, true), (std::vector<std::string>{"-exportFilename:c.dds", "-exportCrossPrefix:c"}));
+}
+
+TEST(CubeMapAssemblerCommands, MipsPanoramaAndLightingGoWithTheFirstCommand) {
+    CubeMapAssembly assembly = Assembly("out/sky", "hdr", true, false, true, true);
+    assembly.prefilterGGX = true;
+    assembly.equirect = "pano.exr";
+    assembly.equirectWidth = 512;
+    assembly.sphericalHarmonics = "sh.json";
+    const auto commands = AssemblerCommands("tool", assembly);
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(Joined(std::vector<std::string>(commands[0].begin() + 8, commands[0].end())),
+              "-exportFilename:out/sky.dds -exportCubeDDS -exportPixelFormat:A16B16G16R16F -exportMips -prefilterGGX "
+              "-exportEquirect:pano.exr -equirectWidth:512 -exportIrradianceSH:sh.json -exit");
+    EXPECT_EQ(commands[1].back(), "-exit");
+    EXPECT_EQ(commands[1].size(), 12u) << "the cross carries nothing else";
+    EXPECT_EQ(commands[0][1], "-importFaceZNeg:out/sky_bottom.hdr");
+
+    // Without a cube, the panorama has a command of its own.
+    assembly.makeDDS = assembly.makeCross = false;
+    const auto alone = AssemblerCommands("tool", assembly);
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(Joined(std::vector<std::string>(alone[0].begin() + 7, alone[0].end())),
+              "-consoleErrorOutput -exportEquirect:pano.exr -equirectWidth:512 -exportIrradianceSH:sh.json -exit");
 }
 
 TEST(CubeMapAssemblerCommands, TheBundledAssemblerIsBesideTheProgramAndStandsInForAMissingPath) {
@@ -267,12 +290,22 @@ TEST_F(CubeMapAssemblerRun, AToolThatFailsIsReportedWithWhatItWroteOnStandardErr
     }
 }
 
-TEST_F(CubeMapAssemblerRun, RunToolReportsAProgramThatIsNotThere) {
-    const ToolRun run = RunTool({"no/such/program", "-exit"}, CubeFolder().string());
-    EXPECT_EQ(run.outcome, ToolRun::NotStarted);
-    EXPECT_TRUE(run.ShouldLocateTool());
-    EXPECT_FALSE(run.errorOutput.empty());
+TEST_F(CubeMapAssemblerRun, ARunThatFailsSaysWhyInOneLine) {
+    const velk::base::ProgramRun missing = RunAssemblerCommands({{"no/such/program", "-exit"}}, CubeFolder().string());
+    EXPECT_FALSE(Succeeded(missing));
+    EXPECT_TRUE(ShouldLocateTool(missing));
+    EXPECT_EQ(AssemblerFailure(missing).rfind("could not be started: ", 0), 0u) << AssemblerFailure(missing);
+
+    // The first failure ends the sequence; the tool's last line is the reason.
+    const fs::path failing = StandIn("fails", 4, "first line\ncannot write c.dds\n");
+    const fs::path good = StandIn("good");
+    const velk::base::ProgramRun run =
+        RunAssemblerCommands({{good.string()}, {failing.string()}, {good.string()}}, CubeFolder().string());
+    EXPECT_FALSE(Succeeded(run));
+    EXPECT_FALSE(ShouldLocateTool(run));
+    EXPECT_EQ(AssemblerFailure(run), "exited with status 4: cannot write c.dds");
+    EXPECT_EQ(Runs(good).size(), 1u);
 }
 
 } // namespace
-} // namespace nephora::app
+} // namespace nephora::scene

@@ -1,4 +1,4 @@
-#include "app/Workspace.h"
+#include "settings/Workspace.h"
 
 #include "base/Files.h"
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <system_error>
 
-namespace nephora::app {
+namespace nephora::settings {
 
 using velk::base::Result;
 
@@ -64,4 +64,4 @@ Result WriteRecentDocuments(const std::string& path, const std::vector<std::stri
     });
 }
 
-} // namespace nephora::app
+} // namespace nephora::settings

@@ -212,8 +212,8 @@ void AddGradientCommand(CLI::App& sky) {
         ->check(CLI::Range(0.0f, 1.0e6f));
     AddTimeAndPlaceOptions(command, *options);
     command->callback([options] {
-        if (const std::string refused = RefuseSkyImageName(options->out); !refused.empty())
-            throw UsageError(refused);
+        if (const velk::base::Result refused = RefuseSkyImageName(options->out); !refused)
+            throw UsageError(refused.Message());
         const auto node = MakeSky(*options);
         const int rows = options->rows, columns = options->columns;
         const std::size_t texels = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
@@ -227,9 +227,7 @@ void AddGradientCommand(CLI::App& sky) {
             rgb[3 * t + 1] = image[t].y;
             rgb[3 * t + 2] = image[t].z;
         }
-        const std::string failure = WriteSkyImage(options->out, columns, rows, rgb);
-        if (!failure.empty())
-            throw CommandError(ExitStatus::WriteFailed, failure);
+        ThrowOnFailure(WriteSkyImage(options->out, columns, rows, rgb), ExitStatus::WriteFailed);
         if (options->json) {
             const nlohmann::json answer = {
                 {"file", options->out},

@@ -1,4 +1,4 @@
-#include "app/Perspective.h"
+#include "settings/Perspective.h"
 
 #include <algorithm>
 #include <array>
@@ -9,6 +9,8 @@
 #include <vector>
 
 using velk::base::Result;
+
+namespace nephora::settings {
 
 namespace {
 
@@ -160,3 +162,5 @@ Result ReadPerspective(const std::string& path, std::string& layout) {
     layout = std::move(text);
     return {};
 }
+
+} // namespace nephora::settings

@@ -250,9 +250,8 @@ void AddPreview(CLI::App& cloud) {
         const std::vector<unsigned char> rgb = RenderCloudPreview(*cloud, width, length);
         if (width == 0 || length == 0)
             throw UsageError("the cloud in " + options->file + " has no grid to picture");
-        const std::string error = WriteImage8(out, static_cast<int>(width), static_cast<int>(length), rgb);
-        if (!error.empty())
-            throw CommandError(ExitStatus::WriteFailed, error);
+        ThrowOnFailure(WriteImage8(out, static_cast<int>(width), static_cast<int>(length), rgb),
+                       ExitStatus::WriteFailed);
     });
 }
 

@@ -16,9 +16,13 @@
 // of pixels wide or a dock of an unknown side is handed to the windowing system as it stands.
 // CheckPerspective is the gate before it: the keys it knows, each number within what a screen can
 // show. A text it refuses is not read (the panes keep their default layout).
+namespace nephora::settings {
+
 velk::base::Result CheckPerspective(std::string_view text);
 
 // Reads the layout file as the program does: `layout` is its text when it passes the check, empty
 // when the file is missing or empty. A file longer than any layout, or refused by the check, is a
 // failure naming why (`layout` empty).
 velk::base::Result ReadPerspective(const std::string& path, std::string& layout);
+
+} // namespace nephora::settings

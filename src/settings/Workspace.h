@@ -9,7 +9,7 @@
 // The user's workspace: the one folder the program's files are relative to ("NephoraOptions.bin",
 // "perspective.txt", "sky.xml", "view.xml", "camera.xml", the shader options, "recent.txt",
 // "Cloud Presets", "Saved Skies"). The program makes it its current directory.
-namespace nephora::app {
+namespace nephora::settings {
 
 // $XDG_DATA_HOME/nephora, or ~/.local/share/nephora when XDG_DATA_HOME is unset or not absolute.
 std::filesystem::path DefaultWorkspace();
@@ -29,4 +29,4 @@ std::vector<std::string> ReadRecentDocuments(const std::string& path);
 // Writes the list whole or not at all.
 velk::base::Result WriteRecentDocuments(const std::string& path, const std::vector<std::string>& documents);
 
-} // namespace nephora::app
+} // namespace nephora::settings
