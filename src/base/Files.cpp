@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,25 @@ Result CheckRegularFile(const std::string& path) {
     if (!std::filesystem::is_regular_file(status))
         return Result::Failure(path, "is not a file");
     return {};
+}
+
+BoundedRead ReadFileBounded(const std::string& path, std::size_t largest) {
+    BoundedRead read;
+    std::ifstream file(path, std::ios::binary);
+    read.opened = static_cast<bool>(file);
+    // In chunks, so that a generous bound costs nothing for a small file.
+    char chunk[64 * 1024];
+    while (read.bytes.size() <= largest) {
+        const std::size_t wanted = std::min(sizeof chunk, largest + 1 - read.bytes.size());
+        file.read(chunk, static_cast<std::streamsize>(wanted));
+        if (file.gcount() <= 0)
+            break;
+        read.bytes.append(chunk, static_cast<std::size_t>(file.gcount()));
+    }
+    read.tooLong = read.bytes.size() > largest;
+    if (read.tooLong)
+        read.bytes.resize(largest);
+    return read;
 }
 
 namespace {

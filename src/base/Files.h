@@ -14,6 +14,15 @@ namespace velk::base {
 // file" (a pipe or a device, which may never end or never start) as the failure's reason.
 Result CheckRegularFile(const std::string& path);
 
+// A file read with a bound, so that a huge file or an endless stream (a pipe, a device) is never
+// read further than a reader could want.
+struct BoundedRead {
+    bool opened = false;  // false: nothing could be opened at the path (bytes empty)
+    bool tooLong = false; // the file holds more than the bound; bytes holds the first `largest`
+    std::string bytes;
+};
+BoundedRead ReadFileBounded(const std::string& path, std::size_t largest);
+
 // Writes the file at `path` whole or not at all. `write` fills a new file beside the target, whose
 // name it is given: hidden, unique (".<name>-XXXXXX<extension>", so a file a crash left behind is
 // never in the way) and ending in the target's extension (so a writer that picks its format by the

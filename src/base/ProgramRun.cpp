@@ -66,20 +66,25 @@ private:
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std::string& workingDirectory,
                            ChildOutput output) {
-    const auto notStarted = [this](const std::string& reason) { m_Run.errorOutput = reason; };
-    if (arguments.empty() || arguments.front().empty())
-        return notStarted("no program given");
+    if (arguments.empty() || arguments.front().empty()) {
+        m_Run.errorOutput = "no program given";
+        return;
+    }
     // The child resolves a relative path after entering its working directory: make it absolute
     // against ours first.
     std::error_code error;
     const std::string program = std::filesystem::absolute(arguments.front(), error).string();
-    if (error)
-        return notStarted(error.message());
+    if (error) {
+        m_Run.errorOutput = error.message();
+        return;
+    }
     const std::string directory = workingDirectory.empty() ? "." : workingDirectory;
 
     int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
-        return notStarted("no pipe for its error output: " + SystemReason(errno));
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        m_Run.errorOutput = "no pipe for its error output: " + SystemReason(errno);
+        return;
+    }
     Descriptor readEnd(pipeEnds[0]);
     Descriptor writeEnd(pipeEnds[1]);
 
@@ -88,8 +93,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
         (output == ChildOutput::Discarded &&
          posix_spawn_file_actions_addopen(actions.Get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0)) ||
         posix_spawn_file_actions_adddup2(actions.Get(), writeEnd.Get(), STDERR_FILENO) ||
-        posix_spawn_file_actions_addchdir_np(actions.Get(), directory.c_str()))
-        return notStarted("cannot prepare its start");
+        posix_spawn_file_actions_addchdir_np(actions.Get(), directory.c_str())) {
+        m_Run.errorOutput = "cannot prepare its start";
+        return;
+    }
 
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -99,8 +106,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const std:
 
     pid_t child = 0;
     // glibc reports a failed chdir or exec here, with the child already gone.
-    if (const int failed = posix_spawn(&child, program.c_str(), actions.Get(), nullptr, argv.data(), environ))
-        return notStarted(SystemReason(failed));
+    if (const int failed = posix_spawn(&child, program.c_str(), actions.Get(), nullptr, argv.data(), environ)) {
+        m_Run.errorOutput = SystemReason(failed);
+        return;
+    }
     m_Child = child;
     m_Run.started = true;
     writeEnd.Close(); // the child's copy stays open until it ends

@@ -1,10 +1,11 @@
 #include "settings/Perspective.h"
 
+#include "base/Files.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -147,19 +148,14 @@ Result CheckPerspective(std::string_view text) {
 
 Result ReadPerspective(const std::string& path, std::string& layout) {
     layout.clear();
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return {};
-    std::string text(MaximumPerspectiveLength + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    if (text.size() > MaximumPerspectiveLength)
+    velk::base::BoundedRead file = velk::base::ReadFileBounded(path, MaximumPerspectiveLength);
+    if (file.tooLong)
         return Result::Failure(path, "longer than any layout");
-    if (text.empty())
+    if (file.bytes.empty())
         return {};
-    if (const Result checked = CheckPerspective(text); !checked)
+    if (const Result checked = CheckPerspective(file.bytes); !checked)
         return Result::Failure(path, checked.GetReason());
-    layout = std::move(text);
+    layout = std::move(file.bytes);
     return {};
 }
 

@@ -3,7 +3,6 @@
 #include "base/Files.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
 
 namespace nephora::settings {
@@ -40,10 +39,7 @@ Result EnterWorkspace(const std::filesystem::path& workspace, const std::filesys
 std::vector<std::string> ReadRecentDocuments(const std::string& path) {
     constexpr std::size_t MaximumPathLength = 4096;
     // A whole list is no longer than this: a longer file is damage, and is read no further.
-    std::string text(MaximumRecentDocuments * (MaximumPathLength + 1), '\0');
-    std::ifstream file(path, std::ios::binary);
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
+    const std::string text = velk::base::ReadFileBounded(path, MaximumRecentDocuments * (MaximumPathLength + 1)).bytes;
     std::vector<std::string> documents;
     std::size_t start = 0;
     while (documents.size() < MaximumRecentDocuments && start < text.size()) {

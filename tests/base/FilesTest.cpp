@@ -137,4 +137,42 @@ TEST(WriteFileAtomically, ALinkStaysALinkAndAFolderIsRefused) {
     EXPECT_EQ(NamesIn(folder.Path()), (std::set<std::string>{"a folder", "link.cloud.xml", "real.cloud.xml"}));
 }
 
+// A bounded read takes a file up to its bound whole, says when there is more (keeping the first
+// bytes), and an endless stream ends at the bound.
+TEST(ReadFileBounded, TakesUpToTheBoundAndSaysWhenThereIsMore) {
+    TemporaryDirectory folder;
+    const std::string big(200 * 1024, 'x'); // more than one chunk of the reader
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t largest;
+        bool tooLong;
+    };
+    const Case cases[] = {
+        {"empty", "", 10, false},
+        {"shorter", "abc", 10, false},
+        {"exactly the bound", "0123456789", 10, false},
+        {"one byte more", "0123456789!", 10, true},
+        {"several chunks within the bound", big, big.size(), false},
+        {"several chunks beyond the bound", big + "y", big.size(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = folder.Path() / "file";
+        ASSERT_TRUE(WriteBytesAtomically(path.string(), c.bytes));
+        const velk::base::BoundedRead read = velk::base::ReadFileBounded(path.string(), c.largest);
+        EXPECT_TRUE(read.opened);
+        EXPECT_EQ(read.tooLong, c.tooLong);
+        EXPECT_EQ(read.bytes, c.bytes.substr(0, c.largest));
+    }
+
+    const velk::base::BoundedRead missing = velk::base::ReadFileBounded((folder.Path() / "missing").string(), 10);
+    EXPECT_FALSE(missing.opened);
+    EXPECT_TRUE(missing.bytes.empty());
+
+    const velk::base::BoundedRead endless = velk::base::ReadFileBounded("/dev/zero", 100);
+    EXPECT_TRUE(endless.tooLong);
+    EXPECT_EQ(endless.bytes, std::string(100, '\0'));
+}
+
 } // namespace

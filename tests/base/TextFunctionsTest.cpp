@@ -269,5 +269,13 @@ TEST(FileNames, ExtensionsAreThoseOfTheFileNameAlone) {
     EXPECT_TRUE(base::EndsWith("x", ""));
 }
 
+TEST(LastNonEmptyLine, IsTheLastLineWithMoreThanBlanks) {
+    EXPECT_EQ(base::LastNonEmptyLine("first\nnephora-cubemap: cannot write c.dds\n\n  \r\n"),
+              "nephora-cubemap: cannot write c.dds");
+    EXPECT_EQ(base::LastNonEmptyLine("one line"), "one line");
+    EXPECT_EQ(base::LastNonEmptyLine("\n \n"), "");
+    EXPECT_EQ(base::LastNonEmptyLine(""), "");
+}
+
 } // namespace
 } // namespace velk::testing

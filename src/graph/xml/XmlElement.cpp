@@ -4,8 +4,6 @@
 
 #include <pugixml.hpp>
 
-#include <fstream>
-
 namespace velk::graph::xml {
 
 XmlElement::XmlElement() : m_Node(std::make_unique<pugi::xml_node>()) {}
@@ -27,20 +25,16 @@ XmlElement XmlElement::CreateTopNode() {
 
 XmlElement XmlElement::OpenFile(const std::string& path, std::string& error) {
     // Read with a bound, so that a huge file or an endless stream is refused after a bounded read.
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const base::BoundedRead file = base::ReadFileBounded(path, LargestFileBytes);
+    if (!file.opened) {
         error = "cannot be opened";
         return XmlElement();
     }
-    std::string text;
-    char chunk[64 * 1024];
-    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
-        text.append(chunk, static_cast<std::size_t>(file.gcount()));
-        if (text.size() > LargestFileBytes) {
-            error = "larger than " + std::to_string(LargestFileBytes >> 20) + " MiB: not a node file";
-            return XmlElement();
-        }
+    if (file.tooLong) {
+        error = "larger than " + std::to_string(LargestFileBytes >> 20) + " MiB: not a node file";
+        return XmlElement();
     }
+    const std::string& text = file.bytes;
     auto document = std::make_shared<pugi::xml_document>();
     const pugi::xml_parse_result result = document->load_buffer(
         text.data(), text.size(), pugi::parse_default | pugi::parse_fragment | pugi::parse_declaration);

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <system_error>
@@ -24,17 +23,11 @@ ShaderOptions::~ShaderOptions() {
 }
 
 bool ShaderOptions::Load() {
-    std::ifstream stored(m_FilePath, std::ios::binary);
-    if (!stored)
+    // The file is a hundred bytes or so: a longer one is refused, nothing taken from it.
+    const base::BoundedRead stored = base::ReadFileBounded(m_FilePath, LargestFileBytes);
+    if (!stored.opened || stored.tooLong)
         return false;
-    // The file is a hundred bytes or so: read with a bound, so that a huge file or an endless
-    // stream is refused (nothing taken from it) after a bounded read.
-    std::string bytes(LargestFileBytes + 1, '\0');
-    stored.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(stored.gcount()));
-    if (bytes.size() > LargestFileBytes)
-        return false;
-    std::istringstream file(bytes);
+    std::istringstream file(stored.bytes);
     // A flag is the first byte of its line; the extraction before it skips the previous line end.
     for (bool& flag : m_Flags) {
         char byte = 0;
