@@ -119,10 +119,13 @@ StepRows(Word* __restrict eligible, Word* __restrict humidity, Word* __restrict 
         const std::size_t p = row * wordsPerRow, c = row * stride, u = row * aboveStride;
         ForEachWord(
             0, wordsPerRow, [&](std::size_t i) __attribute__((always_inline)) {
-                const Word a = self[c + i];
-                const Word adjacency = AlongX(self[c + i - 1], a, self[c + i + 1]) | rowMinus1[c + i] |
-                                       rowMinus2[c + i] | rowPlus1[c + i] | rowPlus2[c + i] | below1[c + i] |
-                                       below2[c + i] | below3[c + i] | above[u + i];
+                // The words either side of this one: the first word of a row has the padding word
+                // before it (an index c + i - 1 would wrap around when c + i is 0).
+                const Word* at = self + c + i;
+                const Word a = at[0];
+                const Word adjacency = AlongX(at[-1], a, at[1]) | rowMinus1[c + i] | rowMinus2[c + i] |
+                                       rowPlus1[c + i] | rowPlus2[c + i] | below1[c + i] | below2[c + i] |
+                                       below3[c + i] | above[u + i];
                 adjacencyOut[p + i] = adjacency;
                 eligible[p + i] &= ~a;
                 const Word h = humidity[p + i] & ~a;

@@ -117,8 +117,15 @@ OgreView::OgreView(int left, int top, int width, int height, const std::string& 
         if (parentWindowHandle != 0)
             parameters["parentWindowHandle"] = std::to_string(parentWindowHandle);
         m_RenderWindow = root.createRenderWindow("ogreView" + n, width, height, false, &parameters);
-        if (m_PumpMessages)
+        if (m_PumpMessages) {
             OgreBites::WindowEventUtilities::_addRenderWindow(m_RenderWindow);
+        } else {
+            void* display = nullptr;
+            unsigned long window = 0;
+            m_RenderWindow->getCustomAttribute("XDISPLAY", &display);
+            m_RenderWindow->getCustomAttribute("WINDOW", &window);
+            NameX11Window(display, window, ViewWindowName);
+        }
 
         m_MainSceneManager =
             root.createSceneManager(Ogre::DefaultSceneManagerFactory::FACTORY_TYPE_NAME, "MainSceneManager" + n);

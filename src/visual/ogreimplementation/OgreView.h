@@ -37,11 +37,13 @@ public:
     enum SharedTexture { Skylight, SecondaryLight, SkyLookup, FastSky, SuperFastSky, GroundLight, SharedTextureCount };
     static const std::array<const char*, SharedTextureCount> SharedTextureNames;
 
-    // dataDirectory is empty or ends in a separator; parentWindowHandle 0 means "own window".
+    // dataDirectory is empty or ends in a separator; parentWindowHandle 0 means "own window". The
+    // window made inside a host is named ViewWindowName (for tools that drive the program).
     // Throws Ogre::Exception when the engine cannot start or the window cannot be made.
     OgreView(int left, int top, int width, int height, const std::string& dataDirectory, bool noVSync,
              unsigned long parentWindowHandle);
     ~OgreView();
+    static constexpr const char* ViewWindowName = "Nephora 3D View";
     OgreView(const OgreView&) = delete;
     OgreView& operator=(const OgreView&) = delete;
 

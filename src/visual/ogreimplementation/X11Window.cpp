@@ -17,6 +17,11 @@ void ResizeX11Window(void* display, unsigned long window, unsigned width, unsign
     XSync(xDisplay, False);
 }
 
+void NameX11Window(void* display, unsigned long window, const char* name) {
+    XStoreName(static_cast<Display*>(display), window, name);
+    XFlush(static_cast<Display*>(display));
+}
+
 void SyncX11Display(void* display) { XSync(static_cast<Display*>(display), False); }
 
 void DestroyX11Window(void* display, unsigned long window) {

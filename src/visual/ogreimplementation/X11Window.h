@@ -11,6 +11,10 @@ namespace velk::visual::ogreimplementation {
 // be; the view resizes its own window here and then lets OGRE read the size back.
 void ResizeX11Window(void* display, unsigned long window, unsigned width, unsigned height);
 
+// Gives a window a name (WM_NAME), by which tools that drive the program from outside (xdotool,
+// the end-to-end tests) find it. OGRE leaves a window it makes inside a host without one.
+void NameX11Window(void* display, unsigned long window, const char* name);
+
 // Returns once the X server has carried out every request sent on the display. OGRE resizes a
 // window inside a host without flushing: if the host window were destroyed before that request
 // went out, the X server would answer it with an error that ends the program.

@@ -3,26 +3,35 @@
 #   source "$(dirname "$0")/lib.sh" NEPHORA NEPHORA-CLI
 # gives $nephora, $cli, a scratch folder $work with the workspace $workspace (removed at exit, and
 # the program killed if it still runs), and:
-#   start [ARGS...]      starts the program and waits until its start-up ran ($win: its window)
-#   menu M KEY...        opens menu M (from 0: File, Edit, View, Tools, Help), moves to its first
-#                        item and presses the keys: the underlined letter of an item (File: n New,
-#                        o Open, r Open Recent, s Save, a Save As, x Exit), or Down... Return
+#   start [ARGS...]      starts the program and waits until its start-up ran ($win: its window,
+#                        $view: the 3D view's window inside it)
+#   menu ITEM            chooses the menu item of that name ("Exit", "Save As...", "Export")
 #   keys KEY...          presses keys in the main window
+#   ui press [--after LABEL] NAME   presses a control found by name in the accessibility tree
+#                        (tests/app/e2e/ui.py)
 #   wait_window PATTERN  prints the id of the visible window whose name matches, once it is there
+#   wait_gone ID         waits until that window is no longer shown
+#   view_picture FILE    a screenshot of the 3D view; wait_still FILE waits until it stops changing
 #   in_dialog PATTERN TEXT   types TEXT into that dialog and presses Return
 #   title                the main window's title
 #   wait_title PATTERN   waits until the title matches
 #   wait_exit            waits for the program to end; $status is its exit status
 #   fail MESSAGE         stops the test with a screenshot and the program's output
 set -u
-# No session bus here: the toolkit keeps its settings in memory instead of complaining.
+# A session bus of the test's own: the program's accessibility tree is read over it.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    exec dbus-run-session -- bash "$0" "$@"
+fi
+# The toolkit keeps its settings in memory instead of asking for a settings service.
 export GSETTINGS_BACKEND=memory
+e2e=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 nephora=$1
 cli=$2
 work=$(mktemp -d)
 workspace=$work/workspace
 app=""
 win=""
+view=""
 
 cleanup() {
     [ -n "$app" ] && kill -9 "$app" 2>/dev/null
@@ -54,45 +63,68 @@ wait_window() { # PATTERN [SECONDS]
     return 1
 }
 
+wait_gone() { # ID
+    local deadline=$((SECONDS + 30))
+    while xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx "$1"; do
+        [ $SECONDS -lt "$deadline" ] || fail "window $1 is still shown"
+        sleep 0.1
+    done
+}
+
 start() {
     "$nephora" --workspace "$workspace" "$@" >"$work/app.out" 2>"$work/app.err" &
     app=$!
-    # The start-up ends by naming the document in the title.
+    # The start-up ends by naming the document in the title; the 3D view is there before.
     win=$(wait_window '^Nephora - ' 120) || fail "the program did not start"
-    sleep 1
+    view=$(wait_window '^Nephora 3D View$' 30) || fail "no 3D view in the window"
 }
+
+ui() { /usr/bin/python3 "$e2e/ui.py" "$@" || fail "ui.py $*"; }
 
 keys() {
     xdotool windowfocus --sync "$win"
-    sleep 0.3
     xdotool key --delay 100 "$@"
 }
 
-menu() { # M KEY...
-    local moves=() i before deadline menu=$1
-    shift
-    for ((i = 0; i < menu; i++)); do moves+=(Right); done
-    # The letter goes to the menu once it is on the screen (a window more than before), after a
-    # key that moves in it (the menu answers letters only once it is used from the keyboard).
-    before=$(xdotool search --onlyvisible --name '' 2>/dev/null | wc -l)
-    keys F10 "${moves[@]}"
-    deadline=$((SECONDS + 10))
-    while [ "$(xdotool search --onlyvisible --name '' 2>/dev/null | wc -l)" -le "$before" ] && [ $SECONDS -lt "$deadline" ]; do
-        sleep 0.1
+view_picture() { import -window "$view" "$1"; }
+
+# The mean difference of two pictures, as a fraction of full scale.
+differs() { compare -metric MAE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.*\))/\1/p'; }
+
+# Waits until the view shows a picture (not one flat colour: the first frames are still to come)
+# that stops changing by itself (the cloud settled, a still view refined to its samples), and
+# keeps that picture in FILE; $still is the last change seen. A view that keeps changing, or shows
+# nothing, for a minute fails the test.
+wait_still() { # FILE
+    local deadline=$((SECONDS + 60)) drawn
+    view_picture "$1"
+    while :; do
+        sleep 0.5
+        view_picture "$work/next.png"
+        still=$(differs "$1" "$work/next.png")
+        drawn=$(convert "$work/next.png" -format "%[fx:standard_deviation]" info:)
+        mv "$work/next.png" "$1"
+        python3 -c "import sys; sys.exit(0 if $still < 0.002 and $drawn > 0.01 else 1)" && return
+        [ "$SECONDS" -lt "$deadline" ] || fail "the view changes by itself or shows nothing (change $still)"
     done
-    xdotool key --delay 100 Down "$@"
-    sleep 0.5
 }
+
+# A menu item chosen by its name ("Exit", "Save As...", the View menu's "Export").
+menu() { ui press "$1"; }
 
 in_dialog() { # PATTERN TEXT
     local dialog
     dialog=$(wait_window "$1" 30) || fail "no dialog '$1'"
     xdotool windowfocus --sync "$dialog"
+    # The file chooser moves the focus into its name field, and completes a typed name, on timers
+    # of its own, and shows neither where a test can wait for it (its fields are not in the
+    # accessibility tree): keys typed before the first are lost, and a Return before the second
+    # may pick a completion instead of the name.
     sleep 0.5
     xdotool type --delay 30 "$2"
     sleep 1
     xdotool key Return
-    sleep 1
+    wait_gone "$dialog"
 }
 
 title() { xdotool getwindowname "$win"; }

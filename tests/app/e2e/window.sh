@@ -5,29 +5,29 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 start
-sleep 3
+wait_still "$work/view.png"
 artifacts="$(dirname "$nephora")/../artifacts"
 mkdir -p "$artifacts"
 shot="$artifacts/window.png"
 import -window "$win" "$shot" || fail "no screenshot of the window"
 
-# Statistics of a region W H X Y of the screenshot: mean red, green, blue and the standard
-# deviation of the grey level, each 0-255.
-region() {
-    convert "$shot" -crop "$1x$2+$3+$4" +repage -format \
+# Statistics of a region W H X Y of a picture: mean red, green, blue and the standard deviation of
+# the grey level, each 0-255.
+region() { # FILE W H X Y
+    convert "$1" -crop "$2x$3+$4+$5" +repage -format \
         "%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)] %[fx:int(255*standard_deviation)]" info:
 }
 
-# The 3D panel's upper half (the sky above the horizon, with clouds) in the default layout: bluish,
-# with structure.
-read -r red green blue spread < <(region 600 150 400 40)
+# The 3D view's upper half (the sky above the horizon, with clouds): bluish, with structure.
+read -r width height < <(identify -format "%w %h" "$work/view.png")
+read -r red green blue spread < <(region "$work/view.png" "$width" $((height / 2)) 0 0)
 echo "3D panel: mean $red $green $blue, spread $spread"
 [ "$blue" -gt "$red" ] || fail "the 3D panel shows no sky (mean $red $green $blue)"
 [ "$spread" -gt 8 ] || fail "the 3D panel is flat (spread $spread)"
 
 # Each bottom pane (Cloud, Environment, Export, Main, left to right) shows controls: no flat area.
 for x in 20 240 470 900; do
-    read -r red green blue spread < <(region 180 300 "$x" 560)
+    read -r red green blue spread < <(region "$shot" 180 300 "$x" 560)
     echo "pane at x=$x: spread $spread"
     [ "$spread" -gt 10 ] || fail "the pane at x=$x shows no controls"
 done
