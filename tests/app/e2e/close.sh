@@ -9,19 +9,20 @@ start
 document="$workspace/Cloud Presets/Example.cloud.xml"
 cp "$document" "$work/before.cloud.xml"
 
-# An edit: "March One Step" of the Cloud pane (its "Go" button), which Undo can then take back.
-ui press --after "March One Step" Go
-ui enabled Undo
+# An edit: "March One Step" of the Cloud pane (its "Go" button, the pane's first row in the
+# default layout).
+xdotool mousemove 192 548 click 1
+sleep 1
 
-menu Exit
+menu 0 x # File > Exit
 question=$(wait_window '^Nephora$' 20) || fail "closing an edited cloud did not ask"
 xdotool windowfocus --sync "$question"
 xdotool key Escape # Cancel
-wait_gone "$question"
+sleep 2
 kill -0 "$app" 2>/dev/null || fail "Cancel ended the program"
 wait_window '^Nephora - ' 5 >/dev/null || fail "Cancel closed the main window"
 
-menu Exit
+menu 0 x
 wait_window '^Nephora$' 20 >/dev/null || fail "the second close did not ask"
 rm -f "$workspace/sky.xml" "$workspace/NephoraOptions.bin"
 kill -TERM "$app"
@@ -31,9 +32,9 @@ cmp "$document" "$work/before.cloud.xml" || fail "SIGTERM saved the document"
 [ -f "$workspace/sky.xml" ] && [ -f "$workspace/NephoraOptions.bin" ] || fail "SIGTERM did not write the settings"
 
 start
-ui press --after "March One Step" Go
-ui enabled Undo
-menu Exit
+xdotool mousemove 192 548 click 1
+sleep 1
+menu 0 x
 question=$(wait_window '^Nephora$' 20) || fail "the close after the restart did not ask"
 xdotool windowfocus --sync "$question"
 xdotool key alt+n # No

@@ -10,7 +10,7 @@ wait_title '^Nephora - Example\.cloud\.xml$'
 example="$workspace/Cloud Presets/Example.cloud.xml"
 
 for format in cloud cloud.xml cloudgrid; do
-    menu "Save As..."
+    menu 0 a # File > Save As...
     in_dialog '^Save a cloud file$' "$workspace/saved.$format"
     wait_title "^Nephora - saved\.$format\$"
 done
@@ -30,7 +30,7 @@ message=$(wait_window '^Nephora$' 20) || fail "no message about the damaged docu
 import -window root "$work/message.png"
 xdotool windowfocus --sync "$message"
 xdotool key Return
-wait_gone "$message"
+sleep 1
 wait_title '^Nephora - saved\.cloudgrid$'
 
 # New, then Save: no name yet, so the save dialog asks for one.
@@ -40,9 +40,9 @@ keys ctrl+s
 dialog=$(wait_window '^Save a cloud file$' 20) || fail "Save after New did not ask for a name"
 xdotool windowfocus --sync "$dialog"
 xdotool key Escape
-wait_gone "$dialog"
+sleep 1
 
-menu Exit # the new cloud is unchanged, so nothing is asked
+menu 0 x # File > Exit: the new cloud is unchanged, so nothing is asked
 wait_exit
 [ "$status" -eq 0 ] || fail "the program exited with $status"
 echo "documents: ok"

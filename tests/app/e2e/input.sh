@@ -27,7 +27,7 @@ wait_still "$work/turned.png"
 turned=$(differs "$work/risen.png" "$work/turned.png")
 python3 -c "import sys; sys.exit(0 if $turned > 0.02 else 1)" || fail "a right drag did not turn the camera ($turned)"
 
-menu Exit
+menu 0 x
 wait_exit
 [ "$status" -eq 0 ] || fail "the program exited with $status"
 echo "input: ok (still $still, risen $moved, turned $turned)"

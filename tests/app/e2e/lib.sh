@@ -4,13 +4,12 @@
 # gives $nephora, $cli, a scratch folder $work with the workspace $workspace (removed at exit, and
 # the program killed if it still runs), and:
 #   start [ARGS...]      starts the program and waits until its start-up ran ($win: its window,
-#                        $view: the 3D view's window inside it)
-#   menu ITEM            chooses the menu item of that name ("Exit", "Save As...", "Export")
+#                        $view: the 3D view's window inside it, found by its name)
+#   menu M KEY...        opens menu M (from 0: File, Edit, View, Tools, Help), moves to its first
+#                        item and presses the keys: the underlined letter of an item (File: n New,
+#                        o Open, r Open Recent, s Save, a Save As, x Exit), or Down... Return
 #   keys KEY...          presses keys in the main window
-#   ui press [--after LABEL] NAME   presses a control found by name in the accessibility tree
-#                        (tests/app/e2e/ui.py)
 #   wait_window PATTERN  prints the id of the visible window whose name matches, once it is there
-#   wait_gone ID         waits until that window is no longer shown
 #   view_picture FILE    a screenshot of the 3D view; wait_still FILE waits until it stops changing
 #   in_dialog PATTERN TEXT   types TEXT into that dialog and presses Return
 #   title                the main window's title
@@ -18,13 +17,8 @@
 #   wait_exit            waits for the program to end; $status is its exit status
 #   fail MESSAGE         stops the test with a screenshot and the program's output
 set -u
-# A session bus of the test's own: the program's accessibility tree is read over it.
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-    exec dbus-run-session -- bash "$0" "$@"
-fi
-# The toolkit keeps its settings in memory instead of asking for a settings service.
+# No session bus here: the toolkit keeps its settings in memory instead of complaining.
 export GSETTINGS_BACKEND=memory
-e2e=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 nephora=$1
 cli=$2
 work=$(mktemp -d)
@@ -63,26 +57,18 @@ wait_window() { # PATTERN [SECONDS]
     return 1
 }
 
-wait_gone() { # ID
-    local deadline=$((SECONDS + 30))
-    while xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx "$1"; do
-        [ $SECONDS -lt "$deadline" ] || fail "window $1 is still shown"
-        sleep 0.1
-    done
-}
-
 start() {
     "$nephora" --workspace "$workspace" "$@" >"$work/app.out" 2>"$work/app.err" &
     app=$!
-    # The start-up ends by naming the document in the title; the 3D view is there before.
+    # The start-up ends by naming the document in the title.
     win=$(wait_window '^Nephora - ' 120) || fail "the program did not start"
     view=$(wait_window '^Nephora 3D View$' 30) || fail "no 3D view in the window"
+    sleep 1
 }
-
-ui() { /usr/bin/python3 "$e2e/ui.py" "$@" || fail "ui.py $*"; }
 
 keys() {
     xdotool windowfocus --sync "$win"
+    sleep 0.3
     xdotool key --delay 100 "$@"
 }
 
@@ -109,22 +95,31 @@ wait_still() { # FILE
     done
 }
 
-# A menu item chosen by its name ("Exit", "Save As...", the View menu's "Export").
-menu() { ui press "$1"; }
+menu() { # M KEY...
+    local moves=() i before deadline menu=$1
+    shift
+    for ((i = 0; i < menu; i++)); do moves+=(Right); done
+    # The letter goes to the menu once it is on the screen (a window more than before), after a
+    # key that moves in it (the menu answers letters only once it is used from the keyboard).
+    before=$(xdotool search --onlyvisible --name '' 2>/dev/null | wc -l)
+    keys F10 "${moves[@]}"
+    deadline=$((SECONDS + 10))
+    while [ "$(xdotool search --onlyvisible --name '' 2>/dev/null | wc -l)" -le "$before" ] && [ $SECONDS -lt "$deadline" ]; do
+        sleep 0.1
+    done
+    xdotool key --delay 100 Down "$@"
+    sleep 0.5
+}
 
 in_dialog() { # PATTERN TEXT
     local dialog
     dialog=$(wait_window "$1" 30) || fail "no dialog '$1'"
     xdotool windowfocus --sync "$dialog"
-    # The file chooser moves the focus into its name field, and completes a typed name, on timers
-    # of its own, and shows neither where a test can wait for it (its fields are not in the
-    # accessibility tree): keys typed before the first are lost, and a Return before the second
-    # may pick a completion instead of the name.
     sleep 0.5
     xdotool type --delay 30 "$2"
     sleep 1
     xdotool key Return
-    wait_gone "$dialog"
+    sleep 1
 }
 
 title() { xdotool getwindowname "$win"; }

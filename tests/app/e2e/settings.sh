@@ -41,16 +41,16 @@ grep -qF "Towering Cumulus.cloud.xml" "$workspace/NephoraOptions.bin" || fail "t
 # The next start opens the same document; hide the Export pane there.
 start
 wait_title '^Nephora - Towering Cumulus\.cloud\.xml$'
-menu Export # View > Export
-menu Exit
+menu 2 Down Down Down Return # View > Export
+menu 0 x # File > Exit
 wait_exit
 [ "$status" -eq 0 ] || fail "exit status $status"
 export_hidden || fail "the layout does not keep the Export pane hidden"
 
 # Hidden at the next start, its View item unchecked: choosing the item once shows the pane again.
 start
-menu Export
-menu Exit
+menu 2 Down Down Down Return
+menu 0 x
 wait_exit
 ! export_hidden || fail "the Export item was still checked after the restart"
 echo "settings: ok"
