@@ -11,7 +11,7 @@
 // The panes' slider rows: a caption, the slider and a label that shows its value.
 namespace nephora::app {
 
-// The range and texts of one row, as a pane's table of rows gives them.
+// The initial position and the range of a slider.
 struct SliderRange {
     int value = 0;
     int minimum = 0;

@@ -160,6 +160,12 @@ void ChildProcess::Ended(int status) {
     m_Run.exitStatus = m_Run.signalled ? WTERMSIG(status) : WEXITSTATUS(status);
 }
 
+void ChildProcess::Lost(int error) {
+    m_Child = -1;
+    m_Run.exitStatus = -1;
+    m_Run.errorOutput = "lost track of it: " + SystemReason(error);
+}
+
 bool ChildProcess::Poll() {
     if (m_Child <= 0)
         return true;
@@ -169,9 +175,7 @@ bool ChildProcess::Poll() {
     if (waited == 0 || (waited < 0 && errno == EINTR))
         return false;
     if (waited < 0) {
-        m_Child = -1;
-        m_Run.exitStatus = -1;
-        m_Run.errorOutput = "lost track of it: " + SystemReason(errno);
+        Lost(errno);
         return true;
     }
     Ended(status);
@@ -186,9 +190,7 @@ const ProgramRun& ChildProcess::Wait() {
     int status = 0;
     while (waitpid(m_Child, &status, 0) < 0)
         if (errno != EINTR) {
-            m_Child = -1;
-            m_Run.exitStatus = -1;
-            m_Run.errorOutput = "lost track of it: " + SystemReason(errno);
+            Lost(errno);
             return m_Run;
         }
     Ended(status);

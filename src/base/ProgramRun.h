@@ -15,6 +15,9 @@ struct ProgramRun {
     bool signalled = false;  // ended by a signal (exitStatus is its number)
     int exitStatus = 0;      // its exit status
     std::string errorOutput; // its standard error (the last 4096 bytes), or why it did not start or was lost
+
+    // Started and ended with status 0.
+    bool Succeeded() const { return started && !signalled && exitStatus == 0; }
 };
 
 // Where a child's standard output goes.
@@ -44,8 +47,9 @@ public:
 private:
     // Reads the error output: all there is now (blocking: until the child closes it).
     void ReadErrorOutput(bool blocking);
-    // Records the wait status, or that the child was lost.
+    // Records the wait status; or that waiting for the child failed with that error.
     void Ended(int status);
+    void Lost(int error);
 
     ProgramRun m_Run;
     pid_t m_Child = -1;   // -1: not started, or ended and waited for

@@ -79,13 +79,11 @@ ProgramRun RunAssemblerCommands(const std::vector<std::vector<std::string>>& com
     run.started = true;
     for (const std::vector<std::string>& command : commands) {
         run = velk::base::RunProgram(command, directory);
-        if (!Succeeded(run))
+        if (!run.Succeeded())
             break;
     }
     return run;
 }
-
-bool Succeeded(const ProgramRun& run) { return run.started && !run.signalled && run.exitStatus == 0; }
 
 bool ShouldLocateTool(const ProgramRun& run) { return !run.started || (!run.signalled && run.exitStatus == 1); }
 
@@ -121,7 +119,7 @@ velk::base::Result AssembleCubeMap(std::string& toolPath, const CubeMapAssembly&
     for (;;) {
         const std::string tool = ToolPathToRun(toolPath);
         const ProgramRun run = RunAssemblerCommands(AssemblerCommands(tool, assembly), directory);
-        if (Succeeded(run))
+        if (run.Succeeded())
             return {};
         if (!ShouldLocateTool(run))
             return velk::base::Result::Failure(tool, AssemblerFailure(run));

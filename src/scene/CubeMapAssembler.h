@@ -59,7 +59,6 @@ std::vector<std::vector<std::string>> AssemblerCommands(const std::string& toolP
 // with status 0 ends the sequence and is returned, else the last.
 velk::base::ProgramRun RunAssemblerCommands(const std::vector<std::vector<std::string>>& commands,
                                             const std::string& directory);
-bool Succeeded(const velk::base::ProgramRun& run);
 // A tool that did not start. Exit status 1 counts as one: a wrapper that cannot find the real
 // program ends with it, and so did the command interpreter the tool was once started through.
 bool ShouldLocateTool(const velk::base::ProgramRun& run);

@@ -292,7 +292,7 @@ TEST_F(CubeMapAssemblerRun, AToolThatFailsIsReportedWithWhatItWroteOnStandardErr
 
 TEST_F(CubeMapAssemblerRun, ARunThatFailsSaysWhyInOneLine) {
     const velk::base::ProgramRun missing = RunAssemblerCommands({{"no/such/program", "-exit"}}, CubeFolder().string());
-    EXPECT_FALSE(Succeeded(missing));
+    EXPECT_FALSE(missing.Succeeded());
     EXPECT_TRUE(ShouldLocateTool(missing));
     EXPECT_EQ(AssemblerFailure(missing).rfind("could not be started: ", 0), 0u) << AssemblerFailure(missing);
 
@@ -301,7 +301,7 @@ TEST_F(CubeMapAssemblerRun, ARunThatFailsSaysWhyInOneLine) {
     const fs::path good = StandIn("good");
     const velk::base::ProgramRun run =
         RunAssemblerCommands({{good.string()}, {failing.string()}, {good.string()}}, CubeFolder().string());
-    EXPECT_FALSE(Succeeded(run));
+    EXPECT_FALSE(run.Succeeded());
     EXPECT_FALSE(ShouldLocateTool(run));
     EXPECT_EQ(AssemblerFailure(run), "exited with status 4: cannot write c.dds");
     EXPECT_EQ(Runs(good).size(), 1u);

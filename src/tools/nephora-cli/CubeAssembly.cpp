@@ -62,7 +62,7 @@ void AssembleCubeFaces(const CubeAssemblyOptions& o, const std::string& out, boo
 
     const std::string tool = scene::BundledAssemblerPath();
     const velk::base::ProgramRun run = scene::RunAssemblerCommands(scene::AssemblerCommands(tool, assembly), {});
-    if (!scene::Succeeded(run))
+    if (!run.Succeeded())
         throw CommandError(!run.started || run.signalled ? ExitStatus::CouldNotStart
                                                          : ExitStatusOfProgram(run.exitStatus),
                            tool + " " + scene::AssemblerFailure(run));

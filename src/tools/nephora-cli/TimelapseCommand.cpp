@@ -325,7 +325,7 @@ void RunWorkers(const Plan& plan, const std::vector<int>& pending, int jobs, Pro
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     const auto failed = std::find_if(workers.begin(), workers.end(), [](const velk::base::ChildProcess& worker) {
-        return worker.GetRun().signalled || worker.GetRun().exitStatus != 0;
+        return !worker.GetRun().Succeeded();
     });
     if (failed == workers.end())
         return;
